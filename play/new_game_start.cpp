@@ -1,0 +1,127 @@
+#include "play/new_game_start.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+#include "play/core/frame_text.h"
+#include "play/core/new_game_kinds.h"
+#include "play/play_window.h"
+
+namespace new_game {
+
+namespace {
+
+// The game object made the window's, with its header in the record pane:
+// out of set-up mode, no move selected, plies 0, picture origin 0.
+void TakeNewGame(TfrmKestrovane& w, std::unique_ptr<CKestroGame> game, const std::string& header) {
+  w.SetupMode = 0;
+  w.SelectionA = w.SelectionB = MoveSelection{};
+  w.ReplaceGame(std::move(game));  // keeps the look and the piece set
+  w.RecordPane().Append("\r\n\r\n" + header);
+  w.Game()->PliesA = w.Game()->PliesB = 0;
+  w.Visual().OriginX = w.Visual().OriginY = 0;
+}
+
+void FinishStart(TfrmKestrovane& w) {
+  w.ShowLegalMoves();
+  for (QPushButton* b : {w.btnSetup0, w.btnClearBoard, w.btnOnMove}) b->setEnabled(false);
+}
+
+void CurrentPlayerNames(const TfrmKestrovane& w, std::string (&names)[4]) {
+  for (int seat = 0; seat < 4; ++seat) names[seat] = w.Game() ? w.Game()->PlayerNames[seat] : kSeatWords[seat];
+}
+
+}  // namespace
+
+void BuildStartGameMenus(TfrmKestrovane& w) {
+  std::vector<QMenu*> submenus;
+  for (const NewGameSubmenu& s : NewGameSubmenus()) {
+    QMenu* m = w.mnuiStartNewGame->addMenu(QString::fromLatin1(s.caption));
+    m->setObjectName(QString::fromLatin1(s.name));
+    m->menuAction()->setObjectName(QString::fromLatin1(s.name));
+    submenus.push_back(m);
+  }
+  for (const NewGameKindRow& row : NewGameKinds()) {
+    QAction* a = submenus[static_cast<size_t>(row.start->submenu)]->addAction(QString::fromLatin1(row.caption));
+    a->setObjectName(QStringLiteral("mnuiStart") + QString::fromLatin1(row.menuItem));
+    // Enabled in the form: the Ingols items but the 5-minute one.
+    a->setEnabled(row.start->setup == NewGameStart::Ingols && row.kind != 604);
+    const int kind = row.kind;
+    QObject::connect(a, &QAction::triggered, &w, [&w, kind] { w.StartGameMenuClick(kind); });
+    w.StartGameItems.push_back(a);
+  }
+}
+
+void StartNewGame(TfrmKestrovane& w, int kind) {
+  const NewGameKindRow* row = FindNewGameKind(kind);
+  if (!row || w.Closing()) return;
+
+  // Names: the players of the game so far; a seat this window plays with a
+  // computer player is shown by that player's name.
+  std::string names[4], display[4], shown[4];
+  CurrentPlayerNames(w, names);
+  for (int seat = 0; seat < 4; ++seat) {
+    if (w.OwnRoles & (8 << seat)) {
+      display[seat] = w.Engines().SeatEngineName(seat);
+      if (w.mnuiBugEngineRoles[seat]->isChecked()) display[seat] = "CompNewbie";
+    }
+    shown[seat] = display[seat].empty() ? names[seat] : display[seat];
+  }
+  const std::string header = NewGameHeader(*row, shown, TfrmKestrovane::DateText());
+
+  TakeNewGame(w, CreateNewGame(*row, header, names, display), header);
+  CKestroGame& g = *w.Game();
+  if (row->SetsDelay()) w.mnuiBughouseLagcompensator->setChecked(false);
+  g.LagCompensatorRead = w.mnuiBughouseLagcompensator->isChecked() ? 1 : 0;
+  FinishStart(w);
+  w.RedrawWithMaps();
+
+  if (w.ActsAsServer == 1) {
+    w.Net().SendToAllBS(playnet::BuildFrame(playnet::kAnnounceHandle, row->command));
+    w.Net().SendToAll(
+        playnet::BuildFrame(playnet::kServerHandle, "Talk", playnet::CleanPayload(NewGameAnnouncement(*row, g))));
+    // Processing the broadcast may have closed the window.
+    if (!w.Game()) return;
+  }
+
+  const int now = TfrmKestrovane::TickCount10ms();
+  for (int seat = 0; seat < 4; ++seat) w.TurnStartTick[seat] = w.ServerTurnStart[seat] = now;
+  w.TeamNewGameRequest[0] = w.TeamNewGameRequest[1] = 0;
+  if (!w.mnuiSoundsOff->isChecked() && !w.mnuiSoundMoveNone->isChecked()) w.PlayMoveSoundAndWait();
+  w.Net().ClearDebugLog();
+  if (w.Game()->GameKind == gkBughouse || w.Game()->GameKind == gkCoin) w.Engines().StartEngines(kind);
+}
+
+void StartGameMenuClick(TfrmKestrovane& w, int kind) {
+  const NewGameKindRow* row = FindNewGameKind(kind);
+  if (!row || !w.Game()) return;
+  if (w.ActsAsServer == 1) {
+    if (w.mnuiLogGameBeforeStartingNew->isChecked()) w.LogGameToDailyFile();
+    w.RecordPane().SetText("");
+    StartNewGame(w, kind);
+  } else {
+    w.Net().SendToServer(playnet::BuildFrame(w.OwnHandle, row->request));
+  }
+}
+
+void NewClassicGame(TfrmKestrovane& w) {
+  const NewGameKindRow& classic = *FindNewGameKind(0);
+  std::string names[4];
+  CurrentPlayerNames(w, names);
+  const std::string header = NewGameHeader(classic, names, TfrmKestrovane::DateText());
+  const std::string noDisplayNames[4];
+  TakeNewGame(w, CreateNewGame(classic, header, names, noDisplayNames), header);
+  w.RedrawWithMaps();
+  FinishStart(w);
+  const int now = TfrmKestrovane::TickCount10ms();
+  for (int seat = 0; seat < 4; ++seat) w.TurnStartTick[seat] = w.ServerTurnStart[seat] = now;
+}
+
+void EnableNewGameMenus(TfrmKestrovane& w, int code) {
+  if (code != 30000) return;
+  const bool seated = w.OwnRoles >= 8;
+  for (QAction* a : w.StartGameItems) a->setEnabled(seated);
+}
+
+}  // namespace new_game
