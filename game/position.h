@@ -22,6 +22,23 @@ enum PieceType : int32_t { ptPawn = 1, ptBishop = 2, ptKnight = 3, ptRook = 4, p
 enum Seat : int32_t { seatWhiteA = 0, seatBlackA = 1, seatWhiteB = 2, seatBlackB = 3 };
 // The seat words, by seat: tag names of the players and default player names.
 inline constexpr const char* kSeatWords[4] = {"WhiteA", "BlackA", "WhiteB", "BlackB"};
+// Everything else a seat is known by. Teams: WhiteA with BlackB, BlackA with WhiteB.
+struct SeatRow {
+  const char* caption;   // "WhiteA (White on A board)", as menus and panes name the seat
+  int board;             // 1 A, 2 B
+  int colour;            // 0 white, 1 black
+  int partner;           // the team mate, on the other board
+  int opponent;          // across the same board
+  int partnersOpponent;  // across the partner's board
+};
+inline constexpr SeatRow kSeats[4] = {
+    {"WhiteA (White on A board)", 1, 0, seatBlackB, seatBlackA, seatWhiteB},
+    {"BlackA (Black on A board)", 1, 1, seatWhiteB, seatWhiteA, seatBlackB},
+    {"WhiteB (White on B board)", 2, 0, seatBlackA, seatBlackB, seatWhiteA},
+    {"BlackB (Black on B board)", 2, 1, seatWhiteA, seatWhiteB, seatBlackA},
+};
+constexpr int PartnerOf(int seat) { return kSeats[seat & 3].partner; }
+constexpr int OpponentOf(int seat) { return kSeats[seat & 3].opponent; }
 
 constexpr int kSquares = 144;
 constexpr int kSlots = 10;
