@@ -188,6 +188,14 @@ CKestroGame::CKestroGame(const std::string& text, int firstMoveThreshold) : CKes
   ReadBpgnTags(TagPart);
 }
 
+std::string CKestroGame::LoadRefusal(const std::string& text) {
+  CKestroGame game;
+  game.SourceText = text;
+  game.LoadGameText(1);
+  if (!game.LoadFailed) return {};
+  return game.ErrorLog.empty() ? std::string("\r\nErr: The game does not load.") : game.ErrorLog;
+}
+
 void CKestroGame::SetupStartPosition(TwoBoardPosition& position) const {
   switch (StartKind) {
     case StartSetup::Rqbn: SetupPositionRqbn(position); break;

@@ -61,6 +61,10 @@ class CKestroGame {
   // Builds the object from a whole BPGN game text. A bad text never stops
   // construction: LoadFailed and ErrorLog tell what went wrong.
   CKestroGame(const std::string& text, int firstMoveThreshold);
+  // Loads a game text as a viewer does, without drawing anything: the
+  // loader's error lines when it does not load (its moves then cannot all be
+  // replayed), else an empty text.
+  static std::string LoadRefusal(const std::string& text);
 
   // --- position and set-ups ---
   static std::string SquareName(int square);
@@ -76,6 +80,14 @@ class CKestroGame {
   void SetupIngolsPosition(TwoBoardPosition& position) const;
 
   // --- move text ---
+  // The record writes a king move other than castling with both squares
+  // (Ke1d2); the built-in player's thinking log names only the target (Kd2).
+  enum class KingMoveText { BothSquares, TargetOnly };
+  // The one writer of move tokens, without comments; `ingolsPawns` writes a
+  // quiet pawn move with both squares (d4e4), as Ingols records do.
+  static std::string MoveTokenText(const TwoBoardPosition& position, int kind, int from, int to, int promotion,
+                                   int pliesA, int pliesB, KingMoveText king, bool ingolsPawns);
+  // The record's token of a move of this game.
   std::string MoveToBpgn(const TwoBoardPosition& position, int kind, int from, int to, int promotion,
                          int pliesA, int pliesB) const;
 

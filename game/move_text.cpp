@@ -4,6 +4,12 @@
 
 std::string CKestroGame::MoveToBpgn(const TwoBoardPosition& position, int kind, int from, int to,
                                     int promotion, int pliesA, int pliesB) const {
+  return MoveTokenText(position, kind, from, to, promotion, pliesA, pliesB, KingMoveText::BothSquares,
+                       GameKind == gkIngols);
+}
+
+std::string CKestroGame::MoveTokenText(const TwoBoardPosition& position, int kind, int from, int to, int promotion,
+                                       int pliesA, int pliesB, KingMoveText king, bool ingolsPawns) {
   const int board = (kind == mkMoveA || kind == mkWhiteDropA || kind == mkBlackDropA) ? 1 : 2;
   ConstBoardRef b = BoardOf(position, board);
   const bool drop = kind >= mkWhiteDropA;
@@ -35,7 +41,7 @@ std::string CKestroGame::MoveToBpgn(const TwoBoardPosition& position, int kind, 
       text += static_cast<char>(FileOf(from) + 'a');
       text += 'x';
       text += SquareName(to);
-    } else if (GameKind == gkIngols) {
+    } else if (ingolsPawns) {
       text += SquareName(from) + SquareName(to);
     } else {
       text += SquareName(to);
@@ -50,7 +56,7 @@ std::string CKestroGame::MoveToBpgn(const TwoBoardPosition& position, int kind, 
     text += "O-O";
   } else {
     text += letter;
-    text += SquareName(from);
+    if (TypeOf(piece) != ptKing || king == KingMoveText::BothSquares) text += SquareName(from);
     if (capture) text += 'x';
     text += SquareName(to);
   }

@@ -93,7 +93,7 @@ void MouseDown(TfrmKestrovane& w, int x, int y) {
   CKestroGame& g = *w.Game();
   const SquareHit hit = PointToSquare(g, x, y, w.Visual().SquareSize);
   if (w.SetupMode) {
-    w.SetupSource = SetupPoint{hit.area, hit.index, 0, 0};
+    w.SetupSource = SetupPoint{hit.area, hit.index};
     return;
   }
   const int owner = g.SquareOwner(hit.area, hit.index, g.Position);
@@ -134,7 +134,7 @@ void MouseUp(TfrmKestrovane& w, int x, int y) {
   const SquareHit hit = PointToSquare(g, x, y, w.Visual().SquareSize);
   if (w.SetupMode) {
     if (w.SetupSource.area != 0) {
-      w.SetupTarget = SetupPoint{hit.area, hit.index, 0, 0};
+      w.SetupTarget = SetupPoint{hit.area, hit.index};
       g.MovePieceInPosition(w.SetupSource.area, w.SetupSource.index, w.SetupTarget.area, w.SetupTarget.index,
                             g.Position);
       w.RedrawWithMaps();

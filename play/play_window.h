@@ -34,10 +34,9 @@ struct MoveSelection {
   int kind = 0, from = 0, to = 0, promotion = 0;
 };
 
-// A point of the picture as the set-up editor keeps it: area, index and two
-// further words.
+// A point of the picture as the set-up editor keeps it: area and index.
 struct SetupPoint {
-  int area = 0, index = 0, word3 = 0, word4 = 0;
+  int area = 0, index = 0;
 };
 
 namespace sound {

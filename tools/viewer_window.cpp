@@ -207,7 +207,10 @@ bool TfrmKestroView::Confirm(const QString& title, const QString& text) {
 void TfrmKestroView::ShowGameText(const std::string& text, int ply) {
   ReplaceGame(std::make_unique<CKestroGame>(text, 1));
   CKestroGame& game = *Game();
-  reBpgnGame->setPlainText(ToQString(game.GameText));
+  // A game that does not load is shown as far as it loaded; the pane says why.
+  reBpgnGame->setPlainText(ToQString(game.LoadFailed ? "This game could not be loaded:" + game.ErrorLog +
+                                                           "\r\n\r\n" + game.SourceText
+                                                     : game.GameText));
   game.GetPositionAtMove(game.Position, ply);
   DrawBoard();
   const QSignalBlocker block(sbGame);

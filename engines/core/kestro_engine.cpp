@@ -13,7 +13,6 @@ constexpr int kOrthogonal[4] = {12, -12, 1, -1};
 constexpr int kDiagonal[4] = {11, -11, 13, -13};
 constexpr int kKingSteps[8] = {12, -12, 1, -1, 11, -11, 13, -13};
 constexpr int kKnightSteps[8] = {10, -10, 14, -14, 23, -23, 25, -25};
-constexpr char kMoveLetters[] = "!.PPBBNNRRQQKK";
 
 int Value(int code) { return code >= 0 && code < 14 ? kValue[code] : 0; }
 int File(int s) { return (s - 26) % 12; }
@@ -26,13 +25,6 @@ std::string Format(const char* format, int a) {
   char text[32];
   std::snprintf(text, sizeof text, format, a);
   return text;
-}
-
-std::string SquareText(int s) {
-  std::string t(2, ' ');
-  t[0] = static_cast<char>('a' + File(s));
-  t[1] = static_cast<char>('0' + Rank(s));
-  return t;
 }
 
 // Number of non-empty hand slots of a seat.
@@ -450,49 +442,9 @@ int CKestroEngine::MakeMove(TwoBoardPosition& position, const EngineMoveRecord& 
 
 std::string CKestroEngine::MoveText(const TwoBoardPosition& position, int kind, int from, int to, int promotion,
                                     int pliesA, int pliesB) const {
-  const int board = IsBoardA(kind) ? 1 : 2;
-  ConstBoardRef b = BoardOf(position, board);
-  const bool drop = kind > mkMoveB;
-  int piece = 0;
-  if (drop) piece = from % 5 * 2 + 2 + (kind == mkBlackDropA || kind == mkBlackDropB ? 1 : 0);
-  else if (OnBoardArray(from)) piece = b.squares[from];
-  if (piece < 0 || piece > 13) piece = 0;
-  const int target = OnBoardArray(to) ? b.squares[to] : pcBorder;
-  const bool capture = target != pcEmpty || (TypeOf(piece) == ptPawn && to == *b.epSquare && to != 0);
-  const int colour = drop ? (kind == mkBlackDropA || kind == mkBlackDropB) : piece % 2;
-  std::string text = Format("%d", ((board == 1 ? pliesA : pliesB) + 2) / 2);
-  text += static_cast<char>(colour * 32 + board + 64);
-  text += '.';
-  if (drop) {
-    text += kMoveLetters[piece];
-    text += '@';
-    text += SquareText(to);
-  } else if (TypeOf(piece) == ptPawn) {
-    if (capture) {
-      text += static_cast<char>('a' + File(from));
-      text += 'x';
-    }
-    text += SquareText(to);
-    if (promotion >= 0 && promotion < 14 && promotion != 0) {
-      text += '=';
-      text += kMoveLetters[promotion];
-    }
-  } else if (TypeOf(piece) == ptKing && ((from == sq::e1 && to == sq::c1) || (from == sq::e8 && to == sq::c8))) {
-    text += "O-O-O";
-  } else if (TypeOf(piece) == ptKing && ((from == sq::e1 && to == sq::g1) || (from == sq::e8 && to == sq::g8))) {
-    text += "O-O";
-  } else if (TypeOf(piece) == ptKing) {
-    text += 'K';
-    if (capture) text += 'x';
-    text += SquareText(to);
-  } else {
-    text += kMoveLetters[piece];
-    text += SquareText(from);
-    if (capture) text += 'x';
-    text += SquareText(to);
-  }
-  text += '\n';
-  return text;
+  return CKestroGame::MoveTokenText(position, kind, from, to, promotion, pliesA, pliesB,
+                                    CKestroGame::KingMoveText::TargetOnly, false) +
+         "\n";
 }
 
 void CKestroEngine::ChooseMove(EngineResultMove& result, TwoBoardPosition& position, EngineStatus& status,

@@ -51,7 +51,7 @@ Corpus MakeCorpus() {
     switch (i % 20) {
       case 12: case 13: case 14:  // an air drop, supplied three moves later
         moves = "1A.e4{180} 1B.e4{180} 1a.e5{179} 1b.d5{179} 2A.Nf3{178} 2a.P@d4{177}\r\n"
-                "2B.exd5{177} 2b.Qxd5{176} 3A.Nxd4{176} " + Shuffles(rng, 4, rounds) + "{White B resigns} 0-1";
+                "2B.exd5{177} 2b.Qxd5{176} 3A.Nxd4{176} 3a.Nc6{175} " + Shuffles(rng, 4, rounds) + "{White B resigns} 0-1";
         ++c.clean;
         break;
       case 15:  // a move no piece can make

@@ -143,6 +143,15 @@ void ExpectAllReachable(TfrmKestrovane& w, const std::string& layout) {
     EXPECT_LE(c->y() + c->height(), reachedHeight) << layout << ": " << Where(c);
   }
   ASSERT_TRUE(w.pcXBEngines->isVisibleTo(&w)) << layout;
+  // Too narrow a window takes width from the legal moves first, then from the
+  // record; the engine tabs keep their 300 pixels while the others can give.
+  const int moves = w.txtAllMoves->width(), record = w.reBPGNGames->width(), engines = w.pcXBEngines->width();
+  if (record < 250) {
+    EXPECT_EQ(moves, 130) << layout;
+  }
+  if (engines < 300) {
+    EXPECT_EQ(record, 160) << layout;
+  }
   QTabBar* tabs = w.pcXBEngines->tabBar();
   const bool allTabsShown = tabs->tabRect(tabs->count() - 1).right() < tabs->width();
   EXPECT_TRUE(allTabsShown || tabs->usesScrollButtons()) << layout;

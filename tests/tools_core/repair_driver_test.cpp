@@ -83,9 +83,14 @@ void ExpectNoGameLost(const std::string& input, const RepairResult& r) {
   EXPECT_EQ(r.repaired, r.written + r.duplicates);
   // A damaged closing that begins with "[Event" starts its own line in the
   // output and reads as one more game, without moves.
+  // Every repaired game loads in the program itself.
   int withMoves = 0;
-  for (const std::string& g : Games(r.bpgn2))
-    withMoves += g.find("1A.") != std::string::npos && g.find("1B.") != std::string::npos;
+  for (const std::string& g : Games(r.bpgn2)) {
+    if (g.find("1A.") == std::string::npos || g.find("1B.") == std::string::npos) continue;
+    ++withMoves;
+    const CKestroGame loaded(g, 1);
+    EXPECT_EQ(loaded.LoadFailed, 0) << loaded.ErrorLog << "\n" << g;
+  }
   EXPECT_EQ(withMoves, r.written);
   size_t at = 0;
   int refused = 0;
@@ -117,7 +122,9 @@ TEST(RepairRun, SortsAMixedDamagedFile) {
   EXPECT_EQ(r.bpgn3, f.oneBoard + f.timeStamps + f.variation + f.refused + f.noSupplier + f.noBraces + f.drawn);
   const std::string s = Summary(length, 12, 5, 7, 2, 3);
   EXPECT_EQ(r.summary, s);
-  EXPECT_EQ(r.log, s + "\r\n<Log>:\r\nBPGN1.Length: " + std::to_string(length) + " Bytes.\r\n" +
+  EXPECT_EQ(r.log, s +
+                       "\r\nGames skipped for their comments: 1. Tick \"Remove Comments\" and press Repair again to "
+                       "repair them.\r\n<Log>:\r\nBPGN1.Length: " + std::to_string(length) + " Bytes.\r\n" +
                        "\r\nNot founded first moves on both chessborads (1A. and 1B. ), skipping game. |Game:5 "
                        "\r\nSkipping commented/anotated game - not supported! |Game:6 "
                        "\rSkipping BPGN game - subvariants (...) - not supported! |Game:7 "
@@ -271,7 +278,7 @@ TEST(RepairRun, StepModeAsksBeforeEachMoveAndCanStop) {
 
 TEST(RepairRun, LongGamesAndLongOutputs) {
   // Over a thousand moves: no fixed limit.
-  std::string game = Tags("Marathon") + "1A.e4{180} 1B.e4{180} ";
+  std::string game = Tags("Marathon") + "1A.e4{180} 1B.e4{180} 1a.e5{180} ";
   for (int i = 1; i <= 300; ++i) {
     const std::string n = std::to_string(i + 1);
     game += n + "A.Nf3{100} " + n + "a.Nf6{100} " + n + "A.Ng1{100} " + n + "a.Ng8{100} ";
@@ -279,7 +286,7 @@ TEST(RepairRun, LongGamesAndLongOutputs) {
   game += "*";
   RepairResult r = RepairBpgn(game, RepairOptions{});
   EXPECT_EQ(r.written, 1) << r.log;
-  EXPECT_EQ(Count(r.bpgn2, "}"), 1202 + 1);
+  EXPECT_EQ(Count(r.bpgn2, "}"), 1203 + 1);
 
   // The output pane shows up to 65,000 bytes.
   auto padded = [](size_t pad) { return Tags("x", "[Pad \"" + std::string(pad, 'p') + "\"]") + "1A.e4{180} 1B.e4{180} *"; };

@@ -60,6 +60,13 @@ void StartFrom(CompactPosition& position, const TwoBoardPosition& start, int (&h
   }
 }
 
+// A tail that holds a move text with no closing brace after it: the rest of a
+// move the file was cut in (13b.Q, 13b.Qxe5, 13b.Qxe5{17).
+bool IsCutMove(const std::string& tail) {
+  const size_t dot = tail.find('.');
+  return dot != std::string::npos && tail.find('}') == std::string::npos && dot < tail.find('{');
+}
+
 }  // namespace
 
 int RemoveAirDrops(int count, std::vector<BpgnMove>& moves, std::string& moveText, std::string& log,
@@ -163,6 +170,7 @@ RepairResult RepairBpgn(std::string_view bpgn1, const RepairOptions& options, Re
       if (options.removeComments) StripMoveTextAndComments(movePart);
       if (movePart.find("{C:") != std::string::npos || movePart.find("{A:") != std::string::npos) {
         log += "\r\nSkipping commented/anotated game - not supported!" + GameTag(game);
+        ++r.commented;
         ui.ShowLog(log);
         bad = true;
         return;
@@ -216,6 +224,20 @@ RepairResult RepairBpgn(std::string_view bpgn1, const RepairOptions& options, Re
             break;
           }
         }
+        // A file cut inside its last move leaves that move unread in the tail.
+        if (IsCutMove(tail)) {
+          log += "\r\nCut last move " + tail + " dropped." + GameTag(game);
+          tail.clear();
+          // Without it a board may have no move left.
+          const auto firstMove = [&](const char* white, const char* black) {
+            return bytes::Pos(white, movePart) || (setupAt && bytes::Pos(black, movePart));
+          };
+          if (!firstMove("1A.", "1a.") || !firstMove("1B.", "1b.")) {
+            log += "\r\nNot founded first moves on both chessborads (1A. and 1B. ), skipping game." + GameTag(game);
+            bad = true;
+            return;
+          }
+        }
       }
       ui.ShowPosition(position, position.Dump());
       ui.ShowMove(MoveShown(token));
@@ -228,6 +250,14 @@ RepairResult RepairBpgn(std::string_view bpgn1, const RepairOptions& options, Re
         bad = true;
         return;
       }
+      if (tail.find('{') == std::string::npos) tail += "{*}*";
+      const std::string written = "\r\n" + tagPart + movePart + "\r\n\r\n" + tail + "\r\n";
+      // What the repair tool lets pass, the program itself must load.
+      if (const std::string refusal = CKestroGame::LoadRefusal(written); !refusal.empty()) {
+        log += "\r\nRepaired game does not load:" + refusal + GameTag(game);
+        bad = true;
+        return;
+      }
       ++r.repaired;
       // Set-ups without moves are told apart by their position.
       std::string fen;
@@ -235,8 +265,7 @@ RepairResult RepairBpgn(std::string_view bpgn1, const RepairOptions& options, Re
       if (options.removeDuplicates && (noMoves ? !setupsWithoutMoves.insert(fen).second : good.Contains(movePart))) {
         ++r.duplicates;
       } else {
-        if (tail.find('{') == std::string::npos) tail += "{*}*";
-        good.Append("\r\n" + tagPart + movePart + "\r\n\r\n" + tail + "\r\n");
+        good.Append(written);
         ++r.written;
       }
       progress(next);
@@ -269,10 +298,14 @@ RepairResult RepairBpgn(std::string_view bpgn1, const RepairOptions& options, Re
               std::to_string(r.errors) + " -> BPGN3, duplicity founded " + std::to_string(r.duplicates) +
               ", Out -> BPGN2 games " + std::to_string(r.written) + ".";
   r.runLog = log;
+  std::string statistics = r.summary;
+  if (r.commented != 0)
+    statistics += "\r\nGames skipped for their comments: " + std::to_string(r.commented) +
+                  ". Tick \"Remove Comments\" and press Repair again to repair them.";
   if (step || log.size() < kShownLimit)
-    log = r.summary + "\r\n<Log>:\r\n" + log;
+    log = statistics + "\r\n<Log>:\r\n" + log;
   else
-    log = r.summary + "\r\n<Log>:Is too long, try save and load only unrepaired games.";
+    log = statistics + "\r\n<Log>:Is too long, try save and load only unrepaired games.";
   ui.ShowLog(log);
   r.canSaveRepaired = r.written != 0;
   r.canSaveUnrepaired = r.errors != 0;

@@ -62,6 +62,7 @@ struct RepairResult {
   int written = 0;      // games in bpgn2
   int errors = 0;       // games in bpgn3
   int skipped = 0;      // games skipped by text
+  int commented = 0;    // games refused for their {C:..} or {A:..} comments
   CompactPosition position;  // where the last game stood
   // Every game met is written, refused, a duplicate or skipped; a run that
   // ended early (Declined, TooShort, StoppedInStep) accounts for fewer.
