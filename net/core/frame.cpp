@@ -115,6 +115,23 @@ std::string SetPlayersPayload(const std::array<std::string, 4>& names) {
   return out;
 }
 
+bool ReadSetPlayersPayload(std::string_view payload, std::array<std::string, 4>& names) {
+  static constexpr std::array<std::string_view, 4> kLabels = {"WhiteA:", "BlackA:", "WhiteB:", "BlackB:"};
+  size_t at[5] = {};
+  size_t from = 0;
+  for (size_t seat = 0; seat < 4; ++seat) {
+    at[seat] = payload.find(kLabels[seat], from);
+    if (at[seat] == npos) return false;
+    from = at[seat] + kLabels[seat].size();
+  }
+  at[4] = payload.size();
+  for (size_t seat = 0; seat < 4; ++seat) {
+    const size_t start = at[seat] + kLabels[seat].size();
+    names[seat] = payload.substr(start, at[seat + 1] - start);
+  }
+  return true;
+}
+
 namespace {
 constexpr std::string_view kLagCompensatorTag = "[LagCompensatorSetOn:";
 constexpr int64_t kMaxElapsed = 1000LL * 60 * 60 * 24 * 366;  // a year of milliseconds

@@ -243,7 +243,7 @@ TEST(NetClientProcessor, FollowsARelayedGameToTheSamePositionAndRecordAsAReplay)
 
   c.Receive("AbandonRoleBlackB");
   EXPECT_EQ(6, c.own.roles);
-  EXPECT_EQ(-3, c.own.partnerSeat);
+  EXPECT_EQ(net::kSeatNone, c.own.partnerSeat);
   EXPECT_EQ("menus 30000", c.window.calls.back());
 }
 

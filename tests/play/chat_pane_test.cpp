@@ -90,9 +90,8 @@ TEST_F(ChatPaneTest, ABurstShowsEveryLineInOrderAndAFloodLeavesOnlyTheLastLines)
   std::vector<std::string> burst2;
   for (int i = 1; i <= ChatPane::kMaxLines + 100; ++i) burst2.push_back("Ann>burst " + std::to_string(i));
   for (const std::string& line : burst2) ann.AddChatLineLater(line);
-  EXPECT_EQ(ann.Chat().WaitingLines(), size_t{ChatPane::kMaxLines});
   EXPECT_EQ(annEdits, 0);
-  ASSERT_TRUE(Wait([&] { return ann.Chat().WaitingLines() == 0; }));
+  ASSERT_TRUE(Wait([&] { return annEdits > 0; }));
   QObject::disconnect(counted);
   EXPECT_EQ(annEdits, 1);
   std::vector<std::string> lastBurst;

@@ -84,7 +84,7 @@ class NetCatchUpTest : public NetWindowsTest {
   void Drop(TfrmKestrovane& w) {
     const std::string name = w.OwnPlayer.name;
     Session(Server()).DropConnection(Session(Server()).Table().FindClientByName(name));
-    ASSERT_TRUE(Wait([&] { return w.NetworkMode == 0; })) << Describe();
+    ASSERT_TRUE(Wait([&] { return w.NetworkMode == NetMode::Local; })) << Describe();
   }
 
   // How many times `record` stands whole in the day's game log.
@@ -165,20 +165,24 @@ TEST_F(NetCatchUpTest, LateAndReturningWindowsRecordTheGameAsTheOthersDoAndLoseN
   EXPECT_EQ(bob.RecordPane().Text(), Server().RecordPane().Text());
   EXPECT_EQ(MoveSoundsOf(bob), bobSounds);
 
-  // He takes his seat again and the game goes on; then Dan's connection
-  // drops, which frees the seat the header gives him.
+  // He takes his seat again before the game's first move, and every record
+  // names him there; the game goes on, then Dan's connection drops, which
+  // frees his seat but leaves his name in the record of the game he played.
   bob.mnuiTakeRoles[1]->trigger();
   ASSERT_TRUE(Wait([&] { return bob.OwnRoles == 6 + 16 && ann.Game()->PlayerNames[1] == "Bob2"; })) << Describe();
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) {
+    return w.RecordPane().Text().find("[BlackA \"Bob2\"]") != std::string::npos;
+  })) << Describe();
   for (int n = 0; n < 12; ++n) ASSERT_NO_FATAL_FAILURE(PlayOneMove(random, bySeat, move, head));
   ASSERT_NO_FATAL_FAILURE(Drop(dan));
   ASSERT_TRUE(Wait([&] { return eve.Game()->PlayerNames[3] == "BlackB"; })) << Describe();
 
-  // Fay logs in now: her record names the players the game started with,
-  // her seats are the current ones, and every window saves the same record.
+  // Fay logs in now: her record names the players who played, her seats are
+  // the current ones, and every window saves the same record.
   TfrmKestrovane& fay = NewClient("Fay");
   EXPECT_EQ(MoveSoundsOf(fay), 0);
   const std::string record = Saved(Server(), "server.BPGN");
-  EXPECT_NE(record.find("[BlackA \"BlackA\"][BlackAElo \"0\"]\r\n[WhiteB \"Cid\"][WhiteBElo \"0\"]\r\n"
+  EXPECT_NE(record.find("[BlackA \"Bob2\"][BlackAElo \"0\"]\r\n[WhiteB \"Cid\"][WhiteBElo \"0\"]\r\n"
                         "[BlackB \"Dan\"]"),
             std::string::npos)
       << record;

@@ -74,7 +74,7 @@ TEST_F(NetClientTest, NothingBeforeLoginColonNamesKeepTheSeatsAndADroppedClientI
   Session(eve).SendTalk("before login");
   eve.CommunicatorClick(9);
   eve.mnuiDisconnect->trigger();
-  EXPECT_EQ(eve.NetworkMode, 0);
+  EXPECT_EQ(eve.NetworkMode, NetMode::Local);
   EXPECT_EQ(Hotseats(eve), "0000");
 
   // She joins again. "Łódź" can not be written in Windows-1252, in which
@@ -198,7 +198,7 @@ TEST_F(NetClientTest, NothingBeforeLoginColonNamesKeepTheSeatsAndADroppedClientI
       told += a.title == QStringLiteral("Net Game Server") && a.text.startsWith("Connection to the server lost");
     return told == 2;
   })) << Describe();
-  EXPECT_EQ(ann.NetworkMode, 0);
+  EXPECT_EQ(ann.NetworkMode, NetMode::Local);
   EXPECT_FALSE(ann.reNetGameLog->isVisible());
   EXPECT_EQ(Hotseats(ann), "0000");
 }

@@ -55,7 +55,7 @@ TEST_F(NetMenusTest, ServerStartsLogsInAnswersWhoAndDisconnects) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].text, "The port must be a whole number from 1 to 65535.");
   EXPECT_TRUE(messages[1].text.startsWith("Cannot start the server on port")) << messages[1].text.toStdString();
-  EXPECT_EQ(w_->NetworkMode, 0);
+  EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(w_->mnuiStartServer->isEnabled());
   EXPECT_FALSE(w_->mnuiDisconnect->isEnabled());
 
@@ -66,8 +66,7 @@ TEST_F(NetMenusTest, ServerStartsLogsInAnswersWhoAndDisconnects) {
   EXPECT_EQ(inputs.back().title, "Net Game Server ");
   EXPECT_EQ(inputs.back().text, "Port (try 80 if proxy on road):");
   EXPECT_EQ(inputs.back().value, "6464");
-  EXPECT_EQ(w_->NetworkMode, 1);
-  EXPECT_EQ(w_->ActsAsServer, 1);
+  EXPECT_EQ(w_->NetworkMode, NetMode::ServerStarted);
   EXPECT_TRUE(Pane().contains("Starting server, listening...\n")) << Pane().toStdString();
   EXPECT_FALSE(w_->mnuiStartServer->isEnabled());
   EXPECT_FALSE(w_->mnuiJoinToServer->isEnabled());
@@ -99,7 +98,7 @@ TEST_F(NetMenusTest, ServerStartsLogsInAnswersWhoAndDisconnects) {
   EXPECT_TRUE(w_->edNetGameMessage->text().isEmpty());
 
   w_->mnuiDisconnect->trigger();
-  EXPECT_EQ(w_->NetworkMode, 0);
+  EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(Pane().endsWith("Disconnecting ..."));
   EXPECT_TRUE(w_->mnuiStartServer->isEnabled());
   EXPECT_TRUE(w_->mnuiJoinToServer->isEnabled());
@@ -113,7 +112,7 @@ TEST_F(NetMenusTest, ServerStartsLogsInAnswersWhoAndDisconnects) {
 
 TEST_F(NetMenusTest, JoinAsksAddressAndPortAndSaysWhenNoServerAnswers) {
   w_->mnuiJoinToServer->trigger();  // the address query cancelled
-  EXPECT_EQ(w_->NetworkMode, 0);
+  EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(w_->mnuiJoinToServer->isEnabled());
 
   const uint16_t port = FreePort();
@@ -126,7 +125,7 @@ TEST_F(NetMenusTest, JoinAsksAddressAndPortAndSaysWhenNoServerAnswers) {
   EXPECT_EQ(inputs[1].value, "127.0.0.1");
   EXPECT_EQ(inputs[2].title, "Net Game Server");
   EXPECT_EQ(inputs[2].text, "Port :");
-  EXPECT_EQ(w_->NetworkMode, 2);
+  EXPECT_EQ(w_->NetworkMode, NetMode::ClientJoined);
   EXPECT_TRUE(Visible(w_->btnLogin));
   EXPECT_TRUE(w_->mnuiDisconnect->isEnabled());
   EXPECT_TRUE(Pane().endsWith("Trying connect as client (wait please 1 minute) ..."));
@@ -135,7 +134,7 @@ TEST_F(NetMenusTest, JoinAsksAddressAndPortAndSaysWhenNoServerAnswers) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return Pane().endsWith(error); }, 30000)) << Pane().toStdString();
 
   w_->mnuiDisconnect->trigger();
-  EXPECT_EQ(w_->NetworkMode, 0);
+  EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(w_->mnuiJoinToServer->isEnabled());
 }
 
