@@ -193,6 +193,47 @@ TEST_F(NetCatchUpTest, LateAndReturningWindowsRecordTheGameAsTheOthersDoAndLoseN
     EXPECT_EQ(fay.Game()->PlayerNames[seat], seated[static_cast<size_t>(seat)]) << seat;
 }
 
+// Seats taken after a game started are named by their players in every
+// window's record and daily log, and a seat the server's computer player
+// plays is named alike everywhere: every copy of a game is the same.
+TEST_F(NetCatchUpTest, EveryRecordNamesThePlayersOfSeatsTakenAfterTheStartAndTheServersComputerPlayer) {
+  ASSERT_NO_FATAL_FAILURE(StartServerAndLogIn("Admin"));
+  TfrmKestrovane &ann = NewClient("Ann"), &bob = NewClient("Bob"), &cid = NewClient("Cid");
+  Server().StartGameMenuClick(0);
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.RecordPane().Text() == Server().RecordPane().Text(); }));
+  ASSERT_NE(Server().RecordPane().Text().find("[WhiteA \"WhiteA\"]"), std::string::npos);
+
+  ann.mnuiTakeRoles[seatWhiteA]->trigger();
+  bob.mnuiTakeRoles[seatBlackA]->trigger();
+  cid.mnuiTakeRoles[seatWhiteB]->trigger();
+  Server().Net().TakeRole(seatBlackB);
+  ASSERT_TRUE(AllShowSeats({"Ann", "Bob", "Cid", "Admin"})) << Describe();
+  ASSERT_TRUE(Wait([&] { return ann.OwnRoles == 6 + 8; })) << Describe();
+  ClickSquare(ann, 1, sq::e4 - 24);
+  ClickSquare(ann, 1, sq::e4);
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.Game()->MoveCount == 1; })) << Describe();
+  const std::string first = Server().RecordPane().Text();
+  EXPECT_NE(first.find("[WhiteA \"Ann\"][WhiteAElo \"0\"]\r\n[BlackA \"Bob\"][BlackAElo \"0\"]\r\n"
+                       "[WhiteB \"Cid\"][WhiteBElo \"0\"]\r\n[BlackB \"Admin\"][BlackBElo \"0\"]\r\n"),
+            std::string::npos)
+      << first;
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.RecordPane().Text() == first; })) << Describe();
+
+  // The next game, with the server's built-in player on BlackB: each client
+  // logs the first game as the server recorded it, and every window names
+  // BlackB by the computer player, in the record and on the board.
+  Server().mnuiBugEngineRoles[seatBlackB]->setChecked(true);
+  Server().StartGameMenuClick(0);
+  const std::string second = Server().RecordPane().Text();
+  EXPECT_NE(second.find("[BlackB \"CompNewbie\"]"), std::string::npos) << second;
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.RecordPane().Text() == second; })) << Describe();
+  EXPECT_EQ(TimesLogged(first), 3);
+  for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid}) {
+    EXPECT_EQ(w->Game()->PlayerNames[seatBlackB], "Admin");
+    EXPECT_EQ(w->Game()->DisplayNames[seatBlackB], "CompNewbie") << w->OwnPlayer.name;
+  }
+}
+
 // Every window's running clocks are the server's: a seat free since the
 // start counts from when it is taken in the windows present then and in a
 // window that arrives later; that window compensates lag as the game does

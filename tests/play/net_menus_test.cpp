@@ -118,6 +118,8 @@ TEST_F(NetMenusTest, JoinAsksAddressAndPortAndSaysWhenNoServerAnswers) {
   const uint16_t port = FreePort();
   dialogs_.inputs.push_back(QStringLiteral("127.0.0.1"));
   dialogs_.inputs.push_back(QString::number(port));
+  const bool logBefore = w_->mnuiLogGameBeforeStartingNew->isChecked();
+  w_->mnuiMakeLogs->setChecked(true);
   w_->mnuiJoinToServer->trigger();
   const auto inputs = dialogs_.Asked(Kind::Input);
   ASSERT_EQ(inputs.size(), 3u);
@@ -133,9 +135,21 @@ TEST_F(NetMenusTest, JoinAsksAddressAndPortAndSaysWhenNoServerAnswers) {
                         ". Sorry no server found.";
   EXPECT_TRUE(QTest::qWaitFor([&] { return Pane().endsWith(error); }, 30000)) << Pane().toStdString();
 
-  w_->mnuiDisconnect->trigger();
+  // A failed Join says why and leaves the window as it was before it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.Asked(Kind::Message).empty(); }, 30000));
+  EXPECT_EQ(dialogs_.Asked(Kind::Message).back().text, error);
   EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(w_->mnuiJoinToServer->isEnabled());
+  EXPECT_TRUE(w_->mnuiStartServer->isEnabled());
+  EXPECT_FALSE(w_->mnuiDisconnect->isEnabled());
+  EXPECT_TRUE(Visible(w_->btnNewGame));
+  EXPECT_TRUE(w_->btnSetupPosition->isEnabled());
+  EXPECT_FALSE(Visible(w_->btnLogin));
+  EXPECT_FALSE(Visible(w_->reNetGameLog));
+  EXPECT_EQ(w_->mnuiLogGameBeforeStartingNew->isChecked(), logBefore);
+  EXPECT_TRUE(w_->mnuiMakeLogs->isChecked());
+  w_->btnNewGame->click();
+  EXPECT_NE(w_->RecordPane().Text().find("[TimeControl \"180+0\"]"), std::string::npos);
 }
 
 }  // namespace
