@@ -436,7 +436,7 @@ bool NetSession::StartServerOn(uint16_t port) {
   w_.OwnPlayer.handle = std::string(net::kServerHandle);
   w_.OwnPlayer.name = std::string(net::kSupervisorName);
   w_.OwnPlayer.roles = table_.At(0).roles = net::kRoleAll;
-  w_.NetworkMode = NetMode::ServerStarted;
+  w_.NetworkMode = NetMode::ServerStarted;  // the first game is the server's, announced to its clients
 
   // Every seat is free: the names of an earlier session, which the new game
   // would carry over, sit in no player table now.
@@ -627,7 +627,6 @@ void NetSession::Login() {
   w_.ShowName(ToQString(name));
   SendToServer(net::LoginFrame(w_.OwnPlayer.handle, name));
   w_.edClientHandle->setText(ToQString(w_.OwnPlayer.handle));
-  w_.NetworkMode = NetMode::ClientLoggedIn;
   // The login's game is a silent stand-in for the one the server sends.
   LogHeldGame();
   w_.StartNewGame(0, false);
