@@ -607,7 +607,7 @@ void EngineControl::PollSeat(int seat, int64_t now) {
 
 void EngineControl::PlayEngineMove(int seat, CXBoardEngineAgent& agent, const std::string& move) {
   const EngineSeatRow& row = kEngineSeats[seat];
-  if (row.onlyInNetworkGame && w_.NetworkMode == 0) return;
+  if (row.onlyInNetworkGame && !w_.InNetworkGame()) return;
 
   CKestroGame& g = *w_.Game();
   const std::string moveText = CheckedEngineMove(g, seat, move, SeatThinkingTime(seat));

@@ -43,7 +43,7 @@ void SendNetwork(TfrmKestrovane& w, const BpgnMove& trial, const std::string& to
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "{%d}{C:[T:%d][L:%d]}", g.TrialPosition.clock[seat] / 1000, w.LastThinkTime, 0);
   const std::string frame = net::BuildFrame(w.OwnHandle, "PlayMove", token + stamp);
-  if (w.ActsAsServer == 1)
+  if (w.IsServer())
     w.Net().SendOwnMove(frame);
   else
     w.Net().SendToServer(frame);
@@ -100,7 +100,7 @@ void MouseDown(TfrmKestrovane& w, int x, int y) {
   MoveSelection& selection = SelectionFor(w, owner);
   if (selection.kind == 0) {
     if (owner < 0) return;
-    if (w.NetworkMode != 0 && (w.OwnRoles & (8 << owner)) == 0) return;
+    if (w.InNetworkGame() && (w.OwnRoles & (8 << owner)) == 0) return;
     if (g.CountMovesFrom(hit.area, hit.index) == 0) return;
     selection.kind = hit.area;
     selection.from = hit.index;
@@ -158,7 +158,7 @@ bool PlayOrSend(TfrmKestrovane& w, int kind, int from, int to, int promotion) {
   BpgnMove trial;
   trial.token = moveText;
   if (!g.PlayMove(trial, g.TrialPosition)) return false;
-  if (w.NetworkMode == 0)
+  if (!w.InNetworkGame())
     PlayLocal(w, moveText);
   else
     SendNetwork(w, trial, token);

@@ -3,6 +3,17 @@
 // the network session and tests put their own in place.
 #include <string>
 
+// The window's part in a network game. Each mode has one row of the controls
+// it shows and enables (play/net_session.cpp).
+enum class NetMode {
+  Local,           // no network game
+  ServerStarted,   // listening; the server's user has not logged in
+  ServerLoggedIn,  // the administrator
+  ClientJoined,    // connecting or connected, not logged in
+  ClientLoggedIn,
+};
+constexpr bool IsServerMode(NetMode m) { return m == NetMode::ServerStarted || m == NetMode::ServerLoggedIn; }
+
 class NetSeam {
  public:
   virtual ~NetSeam() = default;

@@ -50,15 +50,69 @@ void DeleteLater(std::unique_ptr<T>& owned) {
   QMetaObject::invokeMethod(qApp, [raw] { delete raw; }, Qt::QueuedConnection);
 }
 
-void Enable(std::initializer_list<QAction*> items, bool on) {
-  for (QAction* a : items) a->setEnabled(on);
+// What a mode does with a control: shows or enables it, hides or disables
+// it, or leaves it as it is.
+enum class Set : uint8_t { Keep, Off, On };
+constexpr Set K = Set::Keep, O = Set::Off, I = Set::On;
+
+// The controls each network mode shows and enables.
+struct ModeControls {
+  NetMode mode;
+  Set newGame;             // "Start New Game" shown
+  Set setupPosition;       // "Setup position" enabled
+  Set login;               // "Login" shown
+  Set name;                // the name edit enabled
+  Set nameEditing;         // the name may be edited
+  Set partnerTells;        // the partner line and its length shown
+  Set chat;                // the chat line, the chat pane and "Clear" enabled
+  Set startAndJoin;        // "Start Server" and "Join to server" enabled
+  Set disconnect;          // "Disconnect" enabled
+  Set startGames;          // the 27 start-game items enabled
+  Set hotseat;             // the four hotseat trainings enabled
+  Set playersAtTable;      // "Players at the table can start new games" enabled
+  Set playersAtTableShown;
+  Set whoIsConnected;      // "Who Is connected" enabled
+  Set who;                 // "Who" enabled
+  Set takeRoles;           // the four take items and "Take all 4 roles (Hotseat)" enabled
+  Set abandonRoles;        // the four items of "Leave chess table" enabled
+  Set callAdmin;           // "Call Server Administrator" enabled
+  Set autoMoveShown;       // chbTestAutoMove shown
+  Set autoMoveEnabled;
+  Set computerPlayer;      // "ComputerPlayer" enabled
+  Set clientOptions;       // "ClientOptions" enabled
+  Set partnerTellsFont;    // "Partner Tells Font" shown
+  Set debug;               // "Debug" enabled
+  Set enginePages;         // the engine tabs shown
+};
+
+constexpr ModeControls kModeControls[] = {
+    //                       new set log nam edt ptl cht s&j dis sgm hot pat pas wic who tak abd adm ams ame cpl cop ptf dbg eng
+    {NetMode::Local,          I,  I,  O,  O,  K,  O,  K,  I,  O,  O,  O,  O,  O,  O,  O,  O,  O,  O,  I,  O,  O,  O,  O,  O,  K},
+    {NetMode::ServerStarted,  O,  I,  I,  I,  I,  O,  K,  O,  I,  O,  O,  O,  I,  O,  O,  O,  O,  O,  O,  K,  I,  I,  O,  I,  K},
+    {NetMode::ServerLoggedIn, O,  I,  O,  I,  O,  O,  I,  O,  I,  I,  O,  I,  I,  I,  I,  O,  I,  I,  O,  K,  I,  I,  O,  I,  K},
+    {NetMode::ClientJoined,   O,  O,  I,  I,  I,  O,  K,  O,  I,  O,  O,  O,  O,  O,  O,  O,  O,  O,  I,  I,  I,  I,  I,  I,  I},
+    {NetMode::ClientLoggedIn, O,  O,  O,  I,  O,  I,  I,  O,  I,  O,  I,  O,  O,  O,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I},
+};
+
+const ModeControls& ControlsOf(NetMode mode) {
+  for (const ModeControls& row : kModeControls)
+    if (row.mode == mode) return row;
+  return kModeControls[0];
 }
 
-// The ComputerPlayer menu's four hotseat trainings (when the engine control
-// has built them).
-void EnableHotseatTrainings(TfrmKestrovane& w, bool on) {
-  for (int i = 1; i <= 4; ++i)
-    if (auto* a = w.findChild<QAction*>(QStringLiteral("mnuiHotseat") + QString::number(i))) a->setEnabled(on);
+void Show(QWidget* w, Set s) {
+  if (s != K) w->setVisible(s == I);
+}
+void Show(QAction* a, Set s) {
+  if (s != K) a->setVisible(s == I);
+}
+template <typename T>
+void Enable(T* w, Set s) {
+  if (s != K) w->setEnabled(s == I);
+}
+template <typename T>
+void Enable(std::initializer_list<T*> items, Set s) {
+  for (T* item : items) Enable(item, s);
 }
 
 }  // namespace
@@ -94,6 +148,7 @@ class NetSession::ServerSide : public net::ServerHost {
     return s_.server_ ? s_.server_->Connections() : std::vector<int64_t>{};
   }
   void Redraw() override { s_.w_.DrawBoard(); }
+  void NameSeatsInRecord(const std::array<std::string, 4>& names) override { s_.NameSeatsInRecord(names); }
   // `legalMoves` is the game's LegalMoveText, which the pane shows when drawn.
   void ShowServerMove(int board, const std::string& moveText, const std::string&) override {
     TfrmKestrovane& w = s_.w_;
@@ -163,6 +218,7 @@ class NetSession::ClientSide : public net::ClientHost {
   void SetLagCompensator(bool on) override { s_.w_.mnuiBughouseLagcompensator->setChecked(on); }
   void ShowOwnName(const std::string& name) override { s_.w_.ShowName(ToQString(name)); }
   void ShowPlayers() override { s_.w_.DrawBoard(); }
+  void NameSeatsInRecord(const std::array<std::string, 4>& names) override { s_.NameSeatsInRecord(names); }
   void EnableNewGameMenus(int code) override { s_.w_.EnableNewGameMenus(code); }
   void TellComputerPlayers(const net::RelayedMove& move) override { s_.w_.Engines().TellComputerPlayers(move); }
   void ChatArrived(const std::string& sender, const std::string& text) override {
@@ -199,10 +255,10 @@ void NetSession::SyncLog() { log_.on = w_.mnuiMakeLogs->isChecked(); }
 
 void NetSession::SendToServer(const std::string& frame) {
   // A client sends nothing before its Login but the login itself.
-  if (w_.ActsAsServer != 1 && w_.OwnPlayer.handle.empty() && !net::IsLoginFrame(frame)) return;
+  if (!w_.IsServer() && w_.OwnPlayer.handle.empty() && !net::IsLoginFrame(frame)) return;
   SyncLog();
   log_.Add(" <NetGameSendMessageToServer>", frame, "</NetGameSendMessageToServer>\r\n");
-  if (w_.ActsAsServer == 1) {
+  if (w_.IsServer()) {
     if (w_.Game()) server_processor_->NetGameServerProcessingMessage(std::nullopt, frame);
   } else if (client_) {
     client_->Write(frame);
@@ -226,7 +282,7 @@ void NetSession::SendOwnMove(const std::string& frame) {
   SyncLog();
   log_.Add(" <NetGameSendMessageToServer>", frame, "</NetGameSendMessageToServer>\r\n");
   const net::FrameFields fields = net::ServerFields(frame);
-  if (w_.ActsAsServer == 1 && w_.Game() && fields.ok) server_processor_->PlayOwnMove(fields.payload);
+  if (w_.IsServer() && w_.Game() && fields.ok) server_processor_->PlayOwnMove(fields.payload);
 }
 
 void NetSession::ServerSendtoCli(std::string_view handle, const std::string& frame) {
@@ -255,6 +311,11 @@ void NetSession::AddChatLine(const std::string& line) {
 
 // ---------------------------------------------------------------------------
 // Showing relayed moves.
+
+void NetSession::NameSeatsInRecord(const std::array<std::string, 4>& names) {
+  w_.RecordPane().SetTextLater(net::NameSeatsInRecord(w_.RecordPane().Text(), names));
+  ShowMoveLater();
+}
 
 void NetSession::ShowMoveLater() {
   if (!show_timer_->isActive()) show_timer_->start();
@@ -310,7 +371,7 @@ void NetSession::RefreshClientsConnected() {
 }
 
 void NetSession::GameStarted(int kind) {
-  if (w_.ActsAsServer == 1) server_processor_->GameStarted(kind);
+  if (w_.IsServer()) server_processor_->GameStarted(kind);
 }
 
 // ---------------------------------------------------------------------------
@@ -374,41 +435,24 @@ bool NetSession::StartServerOn(uint16_t port) {
   w_.OwnPlayer = net::NetGamePlayer{};
   w_.OwnPlayer.handle = std::string(net::kServerHandle);
   w_.OwnPlayer.name = std::string(net::kSupervisorName);
-  w_.OwnPlayer.roles = 127;
-  table_.At(0).roles = 127;
-  w_.NetworkMode = 1;
-  w_.ActsAsServer = 1;
-  w_.mnuiAI->setEnabled(true);
+  w_.OwnPlayer.roles = table_.At(0).roles = net::kRoleAll;
+  w_.NetworkMode = NetMode::ServerStarted;  // the first game is the server's, announced to its clients
 
   // Every seat is free: the names of an earlier session, which the new game
   // would carry over, sit in no player table now.
   for (int seat = 0; seat < 4; ++seat) w_.Game()->PlayerNames[seat] = kSeatWords[seat];
   LogHeldGame();
   w_.StartNewGame(0);
-  w_.btnNewGame->hide();
-  w_.NetworkMode = 1;
-  w_.OwnPlayer.roles = w_.OwnPlayer.engineRoles = 0;
-  table_.At(0).roles = 0;
+  // The administrator's rights come with Login.
+  w_.OwnPlayer.roles = w_.OwnPlayer.engineRoles = table_.At(0).roles = 0;
   w_.OwnPlayer.ownSeat = w_.OwnPlayer.partnerSeat = w_.OwnPlayer.opponentSeat = w_.OwnPlayer.partnersOpponentSeat =
       net::kSeatNone;
-  w_.btnLogin->show();
   w_.ShowName(QStringLiteral("Supervisor"));
-  w_.edName->setEnabled(true);
-  w_.SetNameEditing(true);
-
-  Enable({w_.mnuiStartServer, w_.mnuiJoinToServer}, false);
-  w_.mnuiDisconnect->setEnabled(true);
   w_.mnuiLogGameBeforeStartingNew->setChecked(false);
-  w_.chbTestAutoMove->hide();
   w_.mnuiMakeLogs->setChecked(false);
   w_.mnuiSoundsOff->setChecked(true);
   w_.Sounds().EnableFromSoundsOff();
-  w_.mnuiClientOptions->menuAction()->setEnabled(true);
-  w_.mnuiPartnerTellsFont->setVisible(false);
-  w_.mnuiDebug->menuAction()->setEnabled(true);
-  w_.mnuiPlayersAtTableCanStartGame->setVisible(true);
-
-  w_.LayoutControls(true);
+  EnterMode(NetMode::ServerStarted);
   server_processor_->GameStarted(0);
   return true;
 }
@@ -423,11 +467,7 @@ void NetSession::JoinToServer() {
   if (address && !address->trimmed().isEmpty())
     portText = AppDialogs().Input(&w_, QStringLiteral("Net Game Server"), QStringLiteral("Port :"),
                                   QStringLiteral("6464"));
-  if (!portText) {
-    w_.NetworkMode = 0;
-    w_.ActsAsServer = 0;
-    return;
-  }
+  if (!portText) return;
   const std::optional<uint16_t> port = ReadPort(*portText);
   if (!port) {
     AppDialogs().Message(&w_, QStringLiteral("Net Game Server"),
@@ -447,10 +487,7 @@ void NetSession::JoinServer(const std::string& address, uint16_t port) {
     w_.btnreNetGameLogClearClick();
     AddChatLine("Connected to KVX NetGame Server : " + server_address_);
   };
-  events.error = [this](const std::string&) {
-    AddChatLine("Error connecting to server: " + server_address_ + " port: " + std::to_string(server_port_) +
-                ". Sorry no server found.");
-  };
+  events.error = [this](const std::string&) { JoinFailed(); };
   events.read = [this](std::string_view bytes) { ClientRead(bytes); };
   events.disconnected = [this](const std::string& reason) { ClientDropped(reason); };
   client_ = std::make_unique<NetClient>(std::move(events));
@@ -458,34 +495,72 @@ void NetSession::JoinServer(const std::string& address, uint16_t port) {
   client_->Connect(address, port);
   AddChatLine("Trying connect as client (wait please 1 minute) ...");
 
-  w_.btnLogin->show();
-  w_.NetworkMode = 2;
-  w_.ActsAsServer = 0;
   w_.OwnPlayer.handle.clear();  // none until Login
   w_.edClientHandle->clear();
   w_.OwnPlayer.roles = w_.OwnPlayer.engineRoles = 0;
   w_.OwnPlayer.ownSeat = w_.OwnPlayer.partnerSeat = w_.OwnPlayer.opponentSeat = w_.OwnPlayer.partnersOpponentSeat =
       net::kSeatNone;
-  w_.btnNewGame->hide();
-  w_.btnSetupPosition->setEnabled(false);
-  w_.edName->setEnabled(true);
-  w_.SetNameEditing(true);
-  Enable({w_.mnuiStartServer, w_.mnuiJoinToServer}, false);
-  w_.mnuiDisconnect->setEnabled(true);
-  for (QAction* a : w_.StartGameItems) a->setEnabled(false);
-  EnableHotseatTrainings(w_, false);
-  Enable({w_.mnuiPlayersAtTableCanStartGame, w_.mnuiWhoIsConnected}, false);
+  beforeJoin_ = {w_.mnuiLogGameBeforeStartingNew->isChecked(), w_.mnuiMakeLogs->isChecked()};
   w_.mnuiLogGameBeforeStartingNew->setChecked(true);
-  w_.chbTestAutoMove->show();
-  w_.chbTestAutoMove->setEnabled(true);
-  w_.mnuiAI->setEnabled(true);
   w_.mnuiMakeLogs->setChecked(false);
-  w_.mnuiClientOptions->menuAction()->setEnabled(true);
-  w_.mnuiPartnerTellsFont->setVisible(true);
-  w_.mnuiDebug->menuAction()->setEnabled(true);
-  w_.mnuiPlayersAtTableCanStartGame->setVisible(false);
-  w_.pcXBEngines->show();
-  w_.LayoutControls(true);
+  EnterMode(NetMode::ClientJoined);
+}
+
+// No server answered: the window is as it was before the Join, and says why
+// (the local layout hides the chat pane, so a message box says it too).
+void NetSession::JoinFailed() {
+  const std::string text = "Error connecting to server: " + server_address_ + " port: " +
+                           std::to_string(server_port_) + ". Sorry no server found.";
+  AddChatLine(text);
+  if (client_) client_->Close();
+  DeleteLater(client_);
+  client_reader_.Reset();
+  w_.mnuiLogGameBeforeStartingNew->setChecked(beforeJoin_.logGameBeforeStartingNew);
+  w_.mnuiMakeLogs->setChecked(beforeJoin_.makeLogs);
+  EnterMode(NetMode::Local);
+  QMetaObject::invokeMethod(
+      &w_,
+      [this, text] {
+        AppDialogs().Message(&w_, QStringLiteral("Net Game Server"), ToQString(text), {Dialogs::Answer::Ok},
+                             Dialogs::Answer::Ok);
+      },
+      Qt::QueuedConnection);
+}
+
+// The controls of `mode` (its row of kModeControls), laid out for it.
+void NetSession::EnterMode(NetMode mode) {
+  TfrmKestrovane& w = w_;
+  const ModeControls& c = ControlsOf(mode);
+  w.NetworkMode = mode;
+  Show(w.btnNewGame, c.newGame);
+  Enable(w.btnSetupPosition, c.setupPosition);
+  Show(w.btnLogin, c.login);
+  Enable(w.edName, c.name);
+  if (c.nameEditing != K) w.SetNameEditing(c.nameEditing == I);
+  Show(w.edPartnerTells, c.partnerTells);
+  Show(w.udPartnerTellsSLN, c.partnerTells);
+  Enable<QWidget>({w.edNetGameMessage, w.reNetGameLog, w.btnreNetGameLogClear}, c.chat);
+  Enable({w.mnuiStartServer, w.mnuiJoinToServer}, c.startAndJoin);
+  Enable(w.mnuiDisconnect, c.disconnect);
+  for (QAction* a : w.StartGameItems) Enable(a, c.startGames);
+  for (int i = 1; i <= 4; ++i)  // when the engine control has built them
+    if (auto* a = w.findChild<QAction*>(QStringLiteral("mnuiHotseat") + QString::number(i))) Enable(a, c.hotseat);
+  Enable(w.mnuiPlayersAtTableCanStartGame, c.playersAtTable);
+  Show(w.mnuiPlayersAtTableCanStartGame, c.playersAtTableShown);
+  Enable(w.mnuiWhoIsConnected, c.whoIsConnected);
+  Enable(w.mnuiWho, c.who);
+  Enable(w.mnuiTakeRoleAll4, c.takeRoles);
+  for (QAction* a : w.mnuiTakeRoles) Enable(a, c.takeRoles);
+  for (QAction* a : w.mnuiAbandonRoles) Enable(a, c.abandonRoles);
+  Enable(w.mnuiCallServerAdministrator, c.callAdmin);
+  Show(w.chbTestAutoMove, c.autoMoveShown);
+  Enable(w.chbTestAutoMove, c.autoMoveEnabled);
+  Enable(w.mnuiAI, c.computerPlayer);
+  Enable(w.mnuiClientOptions->menuAction(), c.clientOptions);
+  Show(w.mnuiPartnerTellsFont, c.partnerTellsFont);
+  Enable(w.mnuiDebug->menuAction(), c.debug);
+  Show(w.pcXBEngines, c.enginePages);
+  if (w.Game()) w.LayoutControls(mode != NetMode::Local);
 }
 
 void NetSession::ClientDropped(const std::string& reason) {
@@ -518,23 +593,23 @@ void NetSession::Login() {
                          {Dialogs::Answer::Ok}, Dialogs::Answer::Ok);
     return;
   }
-  if (w_.ActsAsServer == 1) {
+  // Nobody's chat may pass for the server's own lines.
+  if (const std::string_view b = net::ServerLineBeginning(net::CleanName(FromQString(w_.edName->text())));
+      !b.empty()) {
+    AppDialogs().Message(&w_, QStringLiteral("Login"),
+                         ToQString("The name can not be used: " + net::NameReadsAsServerText(b) + ".") +
+                             QStringLiteral("\nChange the name and press Login again."),
+                         {Dialogs::Answer::Ok}, Dialogs::Answer::Ok);
+    return;
+  }
+  if (w_.IsServer()) {
     const std::string name = table_.ServerLogin(FromQString(w_.edName->text()));
     w_.OwnPlayer.name = name;
     w_.OwnPlayer.handle = std::string(net::kServerHandle);
-    w_.OwnPlayer.roles = 7;
+    w_.OwnPlayer.roles = net::kRoleAdministrator;
     w_.ShowName(ToQString(name));
-    w_.btnLogin->hide();
-    for (QWidget* c : std::initializer_list<QWidget*>{w_.edNetGameMessage, w_.reNetGameLog, w_.btnreNetGameLogClear})
-      c->setEnabled(true);
-    Enable({w_.mnuiWhoIsConnected, w_.mnuiWho, w_.mnuiPlayersAtTableCanStartGame, w_.mnuiCallServerAdministrator},
-           true);
-    for (QAction* a : w_.StartGameItems) a->setEnabled(true);
-    for (QAction* a : w_.mnuiAbandonRoles) a->setEnabled(true);
-    EnableHotseatTrainings(w_, false);
+    EnterMode(NetMode::ServerLoggedIn);
     AddChatLine(name + " logged in as administrator.");
-    w_.SetNameEditing(false);
-    w_.LayoutControls(true);
     return;
   }
   if (!client_ || !client_->IsConnected()) {
@@ -551,22 +626,11 @@ void NetSession::Login() {
   w_.OwnPlayer.name = name;
   w_.ShowName(ToQString(name));
   SendToServer(net::LoginFrame(w_.OwnPlayer.handle, name));
-  w_.btnLogin->hide();
-  w_.edPartnerTells->show();
-  w_.udPartnerTellsSLN->show();
-  for (QWidget* c : std::initializer_list<QWidget*>{w_.edNetGameMessage, w_.reNetGameLog, w_.btnreNetGameLogClear})
-    c->setEnabled(true);
-  Enable({w_.mnuiWho, w_.mnuiTakeRoleAll4, w_.mnuiCallServerAdministrator}, true);
-  for (QAction* a : w_.mnuiTakeRoles) a->setEnabled(true);
-  for (QAction* a : w_.mnuiAbandonRoles) a->setEnabled(true);
-  EnableHotseatTrainings(w_, true);
-  w_.mnuiPlayersAtTableCanStartGame->setEnabled(false);
   w_.edClientHandle->setText(ToQString(w_.OwnPlayer.handle));
   // The login's game is a silent stand-in for the one the server sends.
   LogHeldGame();
   w_.StartNewGame(0, false);
-  w_.SetNameEditing(false);
-  w_.LayoutControls(true);
+  EnterMode(NetMode::ClientLoggedIn);
 }
 
 // ---------------------------------------------------------------------------
@@ -588,7 +652,7 @@ void NetSession::SendChatLine() {
 void NetSession::SendTalk(const std::string& text) { SendToServer(net::ChatFrame(w_.OwnPlayer.handle, text)); }
 
 void NetSession::Who() {
-  if (w_.ActsAsServer == 1)
+  if (w_.IsServer())
     AddChatLine(table_.RolesSummaryText());
   else
     SendToServer(net::WhoFrame(w_.OwnPlayer.handle));
@@ -614,7 +678,7 @@ void NetSession::TakeRoleTest() {
 }
 
 void NetSession::CallServerAdministrator() {
-  if (w_.ActsAsServer == 1) {
+  if (w_.IsServer()) {
     // The item's check mark is the server user's wish to hear calls.
     if (w_.mnuiCallServerAdministrator->isChecked()) server_side_->PlayCallAdminSound();
     return;
@@ -628,7 +692,7 @@ void NetSession::CallServerAdministrator() {
 // Disconnect.
 
 void NetSession::Disconnect() {
-  if (w_.NetworkMode == 0 && !server_ && !client_) return;
+  if (!w_.InNetworkGame() && !server_ && !client_) return;
   SendToServer(net::DisconnectText(w_.OwnPlayer.handle, w_.OwnPlayer.roles));
   BackToLocal();
 }
@@ -648,37 +712,14 @@ void NetSession::BackToLocal() {
   // Freed from the event loop: their own events may be on the stack.
   DeleteLater(server_);
   DeleteLater(client_);
-  w_.NetworkMode = 0;
-  w_.ActsAsServer = 0;
-  w_.btnNewGame->show();
-  w_.btnSetupPosition->setEnabled(true);
-  w_.edName->setEnabled(false);
-  w_.edPartnerTells->hide();
-  w_.udPartnerTellsSLN->hide();
-  Enable({w_.mnuiStartServer, w_.mnuiJoinToServer}, true);
-  w_.mnuiDisconnect->setEnabled(false);
-  for (QAction* a : w_.StartGameItems) a->setEnabled(false);
-  EnableHotseatTrainings(w_, false);
-  Enable({w_.mnuiPlayersAtTableCanStartGame, w_.mnuiWhoIsConnected, w_.mnuiWho, w_.mnuiTakeRoleAll4,
-          w_.mnuiCallServerAdministrator},
-         false);
-  for (QAction* a : w_.mnuiTakeRoles) a->setEnabled(false);
-  for (QAction* a : w_.mnuiAbandonRoles) a->setEnabled(false);
   w_.mnuiBughouseLagcompensator->setEnabled(true);
   w_.chbTestAutoMove->setChecked(false);
-  w_.chbTestAutoMove->show();
-  w_.chbTestAutoMove->setEnabled(false);
-  w_.mnuiAI->setEnabled(false);
-  w_.mnuiClientOptions->menuAction()->setEnabled(false);
-  w_.mnuiPartnerTellsFont->setVisible(false);
-  w_.mnuiDebug->menuAction()->setEnabled(false);
-  w_.mnuiPlayersAtTableCanStartGame->setVisible(false);
   w_.chbShowPresumptiveTimes->setChecked(false);
   if (w_.Game()) {
     w_.Visual().ShowPresumptiveTimes = 0;
     TfrmKestrovane::SetTimerInterval(w_.TimerNetGame1, 0);
-    w_.LayoutControls(false);
   }
+  EnterMode(NetMode::Local);
 }
 
 uint16_t NetSession::ServerPort() const { return server_ ? server_->Port() : 0; }

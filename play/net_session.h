@@ -85,11 +85,17 @@ class NetSession : public NetSeam {
   // it from the event loop, after the sockets' events, once for any number
   // of moves: the network does not wait for drawing.
   void ShowMoveLater();
+  // The record pane's last game names its seats' players so.
+  void NameSeatsInRecord(const std::array<std::string, 4>& names);
   void ShowMove();
   // The debug log follows "Make Debug Logs".
   void SyncLog();
+  // The mode's row of controls shown and enabled, and the layout for it.
+  void EnterMode(NetMode mode);
   // The menus and controls of a window that is no longer in a network game.
   void BackToLocal();
+  // No server answered the Join.
+  void JoinFailed();
   // Stops both sockets ("Disconnecting ..." when one was open).
   void CloseSockets();
   void LogHeldGame();
@@ -109,6 +115,10 @@ class NetSession : public NetSeam {
   std::string server_address_;
   std::string last_error_;
   uint16_t server_port_ = 6464;
+  // The check marks a Join sets, as they were before it.
+  struct {
+    bool logGameBeforeStartingNew = false, makeLogs = false;
+  } beforeJoin_;
   std::unique_ptr<QTimer> show_timer_;  // zero-interval, single-shot: ShowMove
   bool reading_ = false;  // frames of a read are being run: chat lines wait for their burst
 };

@@ -59,11 +59,13 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
   if (!row || w.Closing()) return;
 
   // Names: the players of the game so far; a seat this window plays with a
-  // computer player is shown by that player's name.
+  // computer player is shown by that player's name. A client's seats are
+  // named as the server's record names them, in every window alike.
   std::string names[4], display[4], shown[4];
   CurrentPlayerNames(w, names);
+  const bool namesOwnSeats = !w.InNetworkGame() || w.IsServer();
   for (int seat = 0; seat < 4; ++seat) {
-    if (w.OwnRoles & (8 << seat)) {
+    if (namesOwnSeats && (w.OwnRoles & (8 << seat))) {
       display[seat] = w.Engines().SeatEngineName(seat);
       if (w.mnuiBugEngineRoles[seat]->isChecked()) display[seat] = "CompNewbie";
     }
@@ -74,7 +76,7 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
   TakeNewGame(w, CreateNewGame(*row, header, names, display), header);
   CKestroGame& g = *w.Game();
   // No partner from before the game: the seats, which carry over, say who it is.
-  w.OwnPlayer.partnerSeat = -3;
+  w.OwnPlayer.partnerSeat = net::kSeatNone;
   if (!w.OwnPlayer.name.empty() && std::find(std::begin(names), std::end(names), w.OwnPlayer.name) != std::end(names))
     net::SetOwnSeats(w.OwnPlayer, g.PlayerNames);
   if (row->SetsDelay()) w.mnuiBughouseLagcompensator->setChecked(false);
@@ -85,7 +87,7 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
   FinishStart(w);
   w.RedrawWithMaps();
 
-  if (w.ActsAsServer == 1) {
+  if (w.IsServer()) {
     w.Net().SendToAllBS(
         net::BuildFrame(net::kAnnounceHandle, row->command, net::LagCompensatorPayload(g.LagCompensatorRead == 1)));
     w.Net().SendToAll(
@@ -94,7 +96,6 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
     if (!w.Game()) return;
   }
 
-  w.TeamNewGameRequest[0] = w.TeamNewGameRequest[1] = 0;
   w.Net().GameStarted(kind);
   if (withSound && !w.mnuiSoundsOff->isChecked() && !w.mnuiSoundMoveNone->isChecked()) w.PlayMoveSoundAndWait();
   w.Net().ClearDebugLog();
@@ -104,7 +105,7 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
 void StartGameMenuClick(TfrmKestrovane& w, int kind) {
   const NewGameKindRow* row = FindNewGameKind(kind);
   if (!row || !w.Game()) return;
-  if (w.ActsAsServer == 1) {
+  if (w.IsServer()) {
     // A game record that could not be logged stays in the pane.
     if (w.LogGameBeforeReplacing()) w.RecordPane().SetText("");
     StartNewGame(w, kind);

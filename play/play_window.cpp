@@ -72,8 +72,7 @@ TfrmKestrovane::TfrmKestrovane(QWidget* parent) : TfrmKestroForm(parent) {
 
   // The play window's creation handler: the base one, then no network.
   FormCreate();
-  NetworkMode = 0;
-  ActsAsServer = 0;
+  NetworkMode = NetMode::Local;
 
   imgBoard->move(0, 40);
   ReplaceGame(std::make_unique<CKestroGame>(std::string(), 1));
@@ -439,7 +438,7 @@ void TfrmKestrovane::LayoutControls(bool networkLayout) {
 
   if (networkLayout) {
     btnLogin->move(btnLogin->x(), pictureBottom + btnQuicky[0]->height());
-    if (!ActsAsServer) {
+    if (!IsServer()) {
       for (QPushButton* b : btnGame) b->show();
       for (QPushButton* b : btnQuicky) b->show();
     }
@@ -471,7 +470,7 @@ void TfrmKestrovane::LayoutControls(bool networkLayout) {
     edPartnerTells->setGeometry(edPartnerTells->x(), Bottom(edNetGameMessage), reNetGameLog->width(),
                                 edPartnerTells->height());
     udPartnerTellsSLN->move(Right(edPartnerTells), edPartnerTells->y());
-    reNetGameLog->move(reNetGameLog->x(), ActsAsServer ? Bottom(edNetGameMessage) : Bottom(edPartnerTells));
+    reNetGameLog->move(reNetGameLog->x(), IsServer() ? Bottom(edNetGameMessage) : Bottom(edPartnerTells));
   } else {
     for (QPushButton* b : btnGame) b->hide();
     for (QPushButton* b : btnQuicky) b->hide();
@@ -540,7 +539,6 @@ void TfrmKestrovane::PostRefreshClients() {
   QMetaObject::invokeMethod(this, &TfrmKestrovane::RefreshClientsConnected, Qt::QueuedConnection);
 }
 
-void TfrmKestrovane::SendRefreshClients() { RefreshClientsConnected(); }
 
 void TfrmKestrovane::PostComputerTurn() {
   QMetaObject::invokeMethod(this, &TfrmKestrovane::ComputerPlayerTurn, Qt::QueuedConnection);
@@ -570,7 +568,7 @@ void TfrmKestrovane::TimerNetGame1Timer() {
   if (!Game()) return;
   if (Visual().ShowPresumptiveTimes == 1)
     ShowPresumptiveTimes();
-  else if (ActsAsServer == 1)
+  else if (IsServer())
     net_->SendToAll(net::BuildFrame(net::kServerHandle, "Talk",
                                     "Server shouts --> Hello all chess players ! Thinking and analysing making masters "
                                     "and discovering new universe !"));
@@ -622,7 +620,7 @@ void TfrmKestrovane::mnuiPlayersAtTableCanStartGameClick() {}
 void TfrmKestrovane::mnuiDebugShowOnClick() {
   mnuiDebug->menuAction()->setVisible(!mnuiDebug->menuAction()->isVisible());
 }
-void TfrmKestrovane::actWindowLayoutExecute() { LayoutControls(NetworkMode != 0); }
+void TfrmKestrovane::actWindowLayoutExecute() { LayoutControls(InNetworkGame()); }
 void TfrmKestrovane::mnuiBoardPhoenixClick() { panes::BoardPhoenix(*this); }
 
 void TfrmKestrovane::SetNameEditing(bool on) {
@@ -669,7 +667,7 @@ void TfrmKestrovane::ResizeCommunicator(int steps) {
     communicatorControls_[i]->resize(std::max(size.width(), 0), std::max(size.height(), 0));
   }
   communicator::FitCaptionFont(CommunicatorButtons(), font());
-  LayoutControls(NetworkMode != 0);
+  LayoutControls(InNetworkGame());
 }
 void TfrmKestrovane::mnuiWhoClick() { net_->Who(); }
 void TfrmKestrovane::mnuiWhoIsConnectedClick() { net_->WhoIsConnected(); }
@@ -735,7 +733,7 @@ void TfrmKestrovane::chbShowPresumptiveTimesClick() {
   const bool on = chbShowPresumptiveTimes->isChecked();
   Visual().ShowPresumptiveTimes = on ? 1 : 0;
   SetTimerInterval(TimerNetGame1, on ? 1000 : 0);
-  LayoutControls(NetworkMode != 0);
+  LayoutControls(InNetworkGame());
 }
 
 void TfrmKestrovane::ShowPresumptiveTimes() {
@@ -752,7 +750,7 @@ void TfrmKestrovane::btnNewGameClick() {
   if (!Game()) return;
   ScrollToStart();
   NewClassicGame();
-  LayoutControls(NetworkMode != 0);
+  LayoutControls(InNetworkGame());
 }
 
 void TfrmKestrovane::NewClassicGame() { new_game::NewClassicGame(*this); }

@@ -100,7 +100,6 @@ class TfrmKestrovane : public TfrmKestroForm {
 
   // The two private messages: queued calls on the window.
   void PostRefreshClients();
-  void SendRefreshClients();
   void PostComputerTurn();
   void RefreshClientsConnected();
   void ComputerPlayerTurn();
@@ -122,16 +121,15 @@ class TfrmKestrovane : public TfrmKestroForm {
   static std::string (*DateText)();
 
   GameRecordPane& RecordPane() { return *record_; }
-  const ChatPane& Chat() const { return *chat_; }
 
   // --- working state ---
   MoveSelection SelectionA, SelectionB;
   SetupPoint SetupSource, SetupTarget;
-  int TeamNewGameRequest[2] = {};
   int SetupMode = 1;
   int IgnoreNextRelease = 0;
-  int NetworkMode = 0;  // 0 none, 1 server, 2 client
-  int ActsAsServer = 0;
+  NetMode NetworkMode = NetMode::Local;  // set by the network session
+  bool IsServer() const { return IsServerMode(NetworkMode); }
+  bool InNetworkGame() const { return NetworkMode != NetMode::Local; }
   int LastThinkTime = 0;
   int64_t TurnStartTick[4] = {};
   int64_t ServerTurnStart[4] = {};
@@ -139,8 +137,6 @@ class TfrmKestrovane : public TfrmKestroForm {
   net::NetGamePlayer OwnPlayer;
   int32_t& OwnRoles = OwnPlayer.roles;  // 8 << seat for each seat held; 1 administrator
   std::string& OwnHandle = OwnPlayer.handle;
-  std::string ServerAddress;
-  int ServerPort = 6464;
   int EnginesStopped = 0;
   int PartnerTellsLength = 80;  // the partner-tells line's length; the client's partner lines keep to it
   // The chat pane's logical height and widths of the pane and the chat line.

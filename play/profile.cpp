@@ -102,7 +102,7 @@ void LoadProfile(TfrmKestrovane& w, const std::string& fileName) {
   w.LoadBoardSettings(fileName);
   const KestrovaneVisualProperties& v = w.Visual();
   Follow(w, w.chbEnergyBoard, v.TolvoEnergyBoard, &TfrmKestrovane::chbEnergyBoardClick);
-  if (w.NetworkMode != 0)
+  if (w.InNetworkGame())
     Follow(w, w.chbShowPresumptiveTimes, v.ShowPresumptiveTimes, &TfrmKestrovane::chbShowPresumptiveTimesClick);
   Follow(w, w.chbShowCoordinates, v.ShowCoordinates, &TfrmKestrovane::chbShowCoordinatesClick);
   Follow(w, w.chbFlipSides, v.FlipSides, &TfrmKestrovane::chbFlipSidesClick);
@@ -158,7 +158,7 @@ void LoadProfileCommand(TfrmKestrovane& w) {
   LoadProfile(w, *file);
   if (!w.Game()) return;  // closed while a message box was up
   w.ReloadPieceSetKeepingSquareSize();
-  w.LayoutControls(w.NetworkMode != 0);
+  w.LayoutControls(w.InNetworkGame());
 }
 
 }  // namespace profile

@@ -2,6 +2,7 @@
 // What the client command processor asks of the window it runs in. The play
 // window implements it; tests put a fake in place. Every text is bytes
 // (Windows-1252); chat lines are plain text, never markup.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -85,6 +86,8 @@ class ClientHost {
   virtual void ShowOwnName(const std::string& name) = 0;
   // The player names changed: both boards drawn again.
   virtual void ShowPlayers() = 0;
+  // The record pane's last game names its seats' players so (NameSeatsInRecord).
+  virtual void NameSeatsInRecord(const std::array<std::string, 4>& names) { (void)names; }
   // The own role bits changed; `code` is the start-game items' code 30000.
   virtual void EnableNewGameMenus(int code) = 0;
 };

@@ -1,6 +1,7 @@
 #include "net/core/client_processor.h"
 
 #include <algorithm>
+#include <array>
 
 #include "game/bytes.h"
 #include "game/kestro_game.h"
@@ -15,9 +16,6 @@ constexpr std::string_view kPartnerPrefix = "Your partner says: ";  // 19 charac
 constexpr int kRecordCapacity = 4000;
 
 constexpr int32_t SeatBit(int seat) { return kRoleSeatFirst << seat; }
-
-// Own seat indexes by the own seat: own, partner, opponent, partner's opponent.
-constexpr int kSeatIndexes[4][4] = {{0, 3, 1, 2}, {1, 2, 0, 3}, {2, 1, 3, 0}, {3, 0, 2, 1}};
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
@@ -35,10 +33,10 @@ void SetOwnSeats(NetGamePlayer& own, const std::string* seatNames) {
   own.ownSeat = own.partnerSeat = own.opponentSeat = own.partnersOpponentSeat = kSeatNone;
   for (int seat = 0; seat < 4; ++seat) {
     if (seatNames[seat] != own.name) continue;
-    own.ownSeat = kSeatIndexes[seat][0];
-    own.partnerSeat = kSeatIndexes[seat][1];
-    own.opponentSeat = kSeatIndexes[seat][2];
-    own.partnersOpponentSeat = kSeatIndexes[seat][3];
+    own.ownSeat = seat;
+    own.partnerSeat = kSeats[seat].partner;
+    own.opponentSeat = kSeats[seat].opponent;
+    own.partnersOpponentSeat = kSeats[seat].partnersOpponent;
     return;
   }
 }
@@ -70,6 +68,9 @@ void ClientProcessor::NetGameClientProcessingMessage(std::string_view frame) {
       break;
     case cli::kTurnStarts:
       CatchUpTurns(fields.payload);
+      break;
+    case cli::kRecordNames:
+      RecordNames(fields.payload);
       break;
     default:
       if (code >= cli::kTakeRoleFirst && code < cli::kAbandonRoleFirst + 4) SeatConfirmed(code);
@@ -169,24 +170,13 @@ void ClientProcessor::SetPlayerName(const std::string& payload) {
 
 void ClientProcessor::SetPlayers(const std::string& payload) {
   CKestroGame* game = host_.Game();
-  if (!game) return;
-  // Each seat word is looked for after the one before it, so that every
-  // slice lies inside the payload; without all four the names stay.
-  size_t at[5] = {};
-  size_t from = 0;
+  std::array<std::string, 4> names;
+  if (!game || !ReadSetPlayersPayload(payload, names)) return;
   for (int seat = 0; seat < 4; ++seat) {
-    const std::string mark = std::string(kSeatWords[seat]) + ":";
-    at[seat] = payload.find(mark, from);
-    if (at[seat] == std::string::npos) return;
-    from = at[seat] + mark.size();
+    // A name the server gave the seat's player (an engine's) goes with the player.
+    if (game->PlayerNames[seat] != names[seat]) game->DisplayNames[seat].clear();
+    game->PlayerNames[seat] = names[seat];
   }
-  at[4] = payload.size();
-  std::string names[4];
-  for (int seat = 0; seat < 4; ++seat) {
-    const size_t start = at[seat] + std::string_view(kSeatWords[seat]).size() + 1;
-    names[seat] = payload.substr(start, at[seat + 1] - start);
-  }
-  for (int seat = 0; seat < 4; ++seat) game->PlayerNames[seat] = names[seat];
   // A seat free since the start is taken: its turn starts now, as the
   // server counts it.
   const int64_t now = clock_.TickCount10ms();
@@ -208,12 +198,31 @@ void ClientProcessor::SeatConfirmed(int code) {
   if (code < cli::kAbandonRoleFirst) {
     const int seat = code - cli::kTakeRoleFirst;
     own_.roles |= SeatBit(seat);
-    own_.partnerSeat = 3 - seat;
+    own_.partnerSeat = PartnerOf(seat);
   } else {
     own_.roles &= ~SeatBit(code - cli::kAbandonRoleFirst);
-    own_.partnerSeat = -3;
+    own_.partnerSeat = kSeatNone;
   }
   host_.EnableNewGameMenus(30000);
+}
+
+// The record names each seat as the server's does; a seated player the
+// record names otherwise (by an engine's name) is shown so on the board.
+void ClientProcessor::RecordNames(const std::string& payload) {
+  CKestroGame* game = host_.Game();
+  std::array<std::string, 4> names;
+  if (!game || !ReadSetPlayersPayload(payload, names)) return;
+  // Until a seat's first move its record name is the one its board shows.
+  bool moved[4] = {};
+  SeatsThatMoved(*game, moved);
+  for (int seat = 0; seat < 4; ++seat) {
+    if (moved[seat]) continue;
+    const std::string& sitter = game->PlayerNames[seat];
+    const bool otherName = sitter != kSeatWords[seat] && names[seat] != sitter;
+    game->DisplayNames[seat] = otherName ? names[seat] : std::string();
+  }
+  host_.NameSeatsInRecord(names);
+  host_.ShowPlayers();
 }
 
 // The server's turns as the catch-up ends: each seat's turn started as long
@@ -226,6 +235,28 @@ void ClientProcessor::CatchUpTurns(const std::string& payload) {
     host_.SetTurnStart(seat, now - turns.elapsed[seat]);
     freeSinceStart_[seat] = turns.freeSinceStart[seat];
   }
+}
+
+void SeatsThatMoved(const CKestroGame& game, bool (&moved)[4]) {
+  for (bool& m : moved) m = false;
+  const size_t count = std::min(game.Moves.size(), static_cast<size_t>(std::max(game.MoveCount, 0)));
+  for (size_t i = 0; i < count; ++i) moved[game.Moves[i].moverSeat & 3] = true;
+}
+
+std::string NameSeatsInRecord(std::string_view record, const std::array<std::string, 4>& names) {
+  std::string out(record);
+  const size_t header = out.rfind("[Event ");
+  if (header == std::string::npos) return out;
+  for (int seat = 0; seat < 4; ++seat) {
+    const std::string word = kSeatWords[seat];
+    const std::string open = "[" + word + " \"", close = "\"][" + word + "Elo \"";
+    size_t from = out.find(open, header);
+    if (from == std::string::npos) continue;
+    from += open.size();
+    const size_t to = out.find(close, from);
+    if (to != std::string::npos) out.replace(from, to - from, names[static_cast<size_t>(seat)]);
+  }
+  return out;
 }
 
 void AddNetworkMoveToRecord(std::string& record, std::string_view moveText) {
@@ -252,7 +283,9 @@ std::string LoginFrame(std::string_view handle, std::string_view name) {
 }
 
 std::string ChatFrame(std::string_view handle, std::string_view text) {
-  return BuildPayloadFrame(handle, "Talk", CleanPayload(text));
+  std::string payload = CleanPayload(text);
+  if (payload.size() > kMaxPayload) payload.resize(kMaxPayload);
+  return BuildPayloadFrame(handle, "Talk", payload);
 }
 
 std::string WhoFrame(std::string_view handle) {

@@ -1,6 +1,7 @@
 #pragma once
 // The client's side of the network game: the processor that applies every
 // frame the server sends, and the frames of the client's own commands.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "net/core/clock.h"
 #include "net/core/debug_log.h"
 #include "net/core/player_table.h"
+
+class CKestroGame;
 
 namespace net {
 
@@ -32,6 +35,7 @@ class ClientProcessor {
   void SetPlayers(const std::string& payload);
   void SeatConfirmed(int code);
   void CatchUpTurns(const std::string& payload);
+  void RecordNames(const std::string& payload);
 
   ClientHost& host_;
   NetGamePlayer& own_;
@@ -51,6 +55,13 @@ class ClientProcessor {
 // 5 when none does.
 void SetOwnSeats(NetGamePlayer& own, const std::string* seatNames);
 
+// Which seats have made a move of the game's record.
+void SeatsThatMoved(const CKestroGame& game, bool (&moved)[4]);
+
+// The record with the player tags of its last game's header ("[WhiteA \"" up
+// to "\"][WhiteAElo \"" and so on) naming `names`.
+std::string NameSeatsInRecord(std::string_view record, const std::array<std::string, 4>& names);
+
 // The record pane's text after a relayed move: its last line (the open
 // result "{*} *") becomes " " + move and a line "{*} *" follows.
 void AddNetworkMoveToRecord(std::string& record, std::string_view moveText);
@@ -62,8 +73,9 @@ std::string PartnerTellsAfter(std::string_view shown, std::string_view text, int
 // --- frames of the client's own commands (handle: the own 10-byte handle) ---
 // The login; the name is made safe ("Unknown" becomes "Guest").
 std::string LoginFrame(std::string_view handle, std::string_view name);
-// The chat line; the text is cleaned of frame marks and control bytes. An
-// empty line keeps its payload mark (45 bytes in all).
+// The chat line; the text is cleaned of frame marks and control bytes and
+// cut to what the server reads whole (the server tells the writer when the
+// relay cuts it further). An empty line keeps its payload mark (45 bytes in all).
 std::string ChatFrame(std::string_view handle, std::string_view text);
 std::string WhoFrame(std::string_view handle);
 // seat: 0 WhiteA, 1 BlackA, 2 WhiteB, 3 BlackB.

@@ -105,14 +105,34 @@ FrameFields ClientFields(std::string_view frame) {
 
 bool IsLoginFrame(std::string_view frame) { return frame.substr(0, kLoginStart.size()) == kLoginStart; }
 
+namespace {
+// What stands before each seat's name in a SetPlayers payload.
+constexpr std::array<std::string_view, 4> kSeatLabels = {"WhiteA:", "BlackA:", "WhiteB:", "BlackB:"};
+}  // namespace
+
 std::string SetPlayersPayload(const std::array<std::string, 4>& names) {
-  static constexpr std::array<std::string_view, 4> kLabels = {"WhiteA:", "BlackA:", "WhiteB:", "BlackB:"};
   std::string out;
   for (size_t i = 0; i < names.size(); ++i) {
-    out += kLabels[i];
+    out += kSeatLabels[i];
     out += CleanPayload(names[i]);
   }
   return out;
+}
+
+bool ReadSetPlayersPayload(std::string_view payload, std::array<std::string, 4>& names) {
+  size_t at[5] = {};
+  size_t from = 0;
+  for (size_t seat = 0; seat < 4; ++seat) {
+    at[seat] = payload.find(kSeatLabels[seat], from);
+    if (at[seat] == npos) return false;
+    from = at[seat] + kSeatLabels[seat].size();
+  }
+  at[4] = payload.size();
+  for (size_t seat = 0; seat < 4; ++seat) {
+    const size_t start = at[seat] + kSeatLabels[seat].size();
+    names[seat] = payload.substr(start, at[seat + 1] - start);
+  }
+  return true;
 }
 
 namespace {

@@ -25,6 +25,12 @@ inline constexpr int kProtocolVersion = 100;
 inline constexpr std::string_view kProtocolVersionText = "100";
 inline constexpr size_t kHandleLength = 10;
 inline constexpr size_t kCommandWidth = 20;
+// The longest frame a reader takes whole, and the longest payload such a
+// frame carries ("¤cmd¤", handle, "¤", command, "¤" before it, the end
+// marker after it).
+inline constexpr size_t kMaxFrameBytes = 64 * 1024;
+inline constexpr size_t kMaxPayload =
+    kMaxFrameBytes - (kFrameStart.size() + kHandleLength + 1 + kCommandWidth + 1) - kFrameEnd.size();
 
 // The frame for `command` from `handle`. The handle is cut or blank-padded to
 // 10 bytes and the command to 20, so the layout always holds. No field keeps
@@ -51,6 +57,9 @@ bool IsLoginFrame(std::string_view frame);
 // The SetPlayers payload for the four seats' player names (WhiteA, BlackA,
 // WhiteB, BlackB); the names are cleaned so the frame keeps its shape.
 std::string SetPlayersPayload(const std::array<std::string, 4>& names);
+// The four names of such a payload, each seat word looked for after the one
+// before it; false, `names` untouched, without all four.
+bool ReadSetPlayersPayload(std::string_view payload, std::array<std::string, 4>& names);
 
 // The NewGame payload that carries the game's lag-compensator switch, in the
 // words of the record's first move: "[LagCompensatorSetOn:1]" or ":0".
@@ -80,7 +89,7 @@ std::string CleanPayload(std::string_view text);
 // not) is dropped and the result says so. Each read is cut in one pass.
 class FrameReader {
  public:
-  static constexpr size_t kMaxFrame = 64 * 1024;
+  static constexpr size_t kMaxFrame = kMaxFrameBytes;
 
   struct Result {
     std::vector<std::string> frames;  // complete frames, in order

@@ -1,6 +1,7 @@
 #include "net/core/player_table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <random>
 
@@ -14,6 +15,8 @@ namespace {
 // could not carry unchanged as a whole payload.
 constexpr std::array<std::string_view, 6> kReservedNames = {"WhiteA", "BlackA", "WhiteB", "BlackB", "Unknown", "endcmd"};
 constexpr std::string_view kGuest = "Guest";
+constexpr std::array<std::string_view, 5> kServerLineBeginnings = {"Server shouts", "Server info", "!!!", "You cannot",
+                                                                  "On this server"};
 constexpr size_t kMaxVersionDigits = 9;
 
 std::string Talk(std::string_view text) { return BuildFrame(kServerHandle, "Talk", text); }
@@ -69,6 +72,21 @@ std::string CleanName(std::string_view name) {
 
 bool IsReservedName(std::string_view name) {
   return std::find(kReservedNames.begin(), kReservedNames.end(), name) != kReservedNames.end();
+}
+
+std::string_view ServerLineBeginning(std::string_view name) {
+  for (std::string_view b : kServerLineBeginnings) {
+    if (name.size() < b.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < b.size() && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(b[i]));
+    if (same) return b;
+  }
+  return {};
+}
+
+std::string NameReadsAsServerText(std::string_view beginning) {
+  return "a name may not begin with \"" + std::string(beginning) + "\" as the server's own lines do";
 }
 
 std::string WhoIsConnectedText(const std::vector<ConnectionText>& connections) {
@@ -136,7 +154,7 @@ std::string PlayerTable::ServerLogin(std::string_view name) {
   own.name.clear();  // the own entry does not make its own name taken
   own.name = UniqueName(CleanName(name));
   own.handle = kServerHandle;
-  own.roles = 7;
+  own.roles = kRoleAdministrator;
   own.inUse = 1;
   return own.name;
 }
@@ -153,13 +171,13 @@ LoginOutcome PlayerTable::Login(int64_t connection, std::string_view frame, cons
   if (ParseVersion(versionText) != kProtocolVersion) {
     std::string shown = CleanPayload(versionText);
     if (shown.size() > kMaxNameLength) shown.resize(kMaxNameLength);
-    out.toAll.push_back(Talk("Server info -> Refused login from old (" + shown +
+    out.toAll.push_back(Talk(std::string(kServerInfoPrefix) + "Refused login from old (" + shown +
                              ") client version, actual version is " + std::string(kProtocolVersionText)));
     return out;
   }
 
   auto refuse = [&](std::string_view reason) {
-    out.toRequester.push_back(Talk("Server info -> Refused login: " + std::string(reason)));
+    out.toRequester.push_back(Talk(std::string(kServerInfoPrefix) + "Refused login: " + std::string(reason)));
     out.paneLines.push_back("Server info --> refused a login: " + std::string(reason));
     return out;
   };
@@ -172,6 +190,8 @@ LoginOutcome PlayerTable::Login(int64_t connection, std::string_view frame, cons
   if (handle == kServerHandle || handle == kAnnounceHandle) return refuse("reserved handle");
   if (FindClientByHandle(handle) >= 0) return refuse("handle already in use");
   if (count_ >= kCapacity) return refuse("the server is full");
+  const std::string name = CleanName(kept.substr(kHandleLength + 2));
+  if (const std::string_view b = ServerLineBeginning(name); !b.empty()) return refuse(NameReadsAsServerText(b));
 
   const int index = count_++;
   NetGamePlayer& p = entries_[static_cast<size_t>(index)];
@@ -181,14 +201,14 @@ LoginOutcome PlayerTable::Login(int64_t connection, std::string_view frame, cons
   p.socket = connection;
   p.handle = handle;
   p.roles = kRoleClient;
-  p.name = UniqueName(CleanName(kept.substr(kHandleLength + 2)));
+  p.name = UniqueName(name);
 
   out.accepted = true;
   out.index = index;
   out.toRequester.push_back(BuildFrame(kServerHandle, "SetPlayerName", p.name));
   out.toRequester.push_back(BuildFrame(kServerHandle, "SetPlayers", SetPlayersPayload(seatNames)));
   out.paneLines.push_back("Server info --> " + p.name + " arrived.");
-  out.toAll.push_back(Talk("Server shouts --> " + p.name + " arrived. Welcome !!!"));
+  out.toAll.push_back(Talk(std::string(kServerShoutsPrefix) + p.name + " arrived. Welcome !!!"));
   return out;
 }
 

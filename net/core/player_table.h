@@ -15,9 +15,15 @@ namespace net {
 inline constexpr int32_t kRoleAdmin = 1;
 inline constexpr int32_t kRoleClient = 6;  // 2 | 4, every logged-in client
 inline constexpr int32_t kRoleSeatFirst = 8;  // seat s: 8 << s
+inline constexpr int32_t kRoleAdministrator = kRoleAdmin | kRoleClient;  // the server's user after Login
+// Every bit: the server's window starts its first game as if it held every seat.
+inline constexpr int32_t kRoleAll = kRoleAdministrator | 15 * kRoleSeatFirst;
 inline constexpr int32_t kSeatNone = 5;
 inline constexpr std::string_view kSupervisorName = "Supervisor";
 inline constexpr size_t kMaxNameLength = 20;
+// How the server's own chat lines begin.
+inline constexpr std::string_view kServerShoutsPrefix = "Server shouts --> ";
+inline constexpr std::string_view kServerInfoPrefix = "Server info -> ";
 
 struct NetGamePlayer {
   int32_t inUse = 0, index = 0;
@@ -34,6 +40,12 @@ std::string NewClientHandle();
 std::string CleanName(std::string_view name);
 // True for the seat words, "Unknown" and "endcmd", which no participant may be called.
 bool IsReservedName(std::string_view name);
+// The beginnings of the server's own chat lines ("Server shouts", "Server
+// info", the new-game announcement "!!!", the refusals "You cannot", the
+// answer to Who), any case: a participant's line would read as the server's.
+std::string_view ServerLineBeginning(std::string_view name);  // empty when none
+// What a refused name is told, and the name's beginning it names.
+std::string NameReadsAsServerText(std::string_view beginning);
 
 // One live connection for WhoIsConnectedText.
 struct ConnectionText {

@@ -51,6 +51,8 @@ class ServerHost {
   virtual std::vector<int64_t> LiveConnections() const = 0;
   // Draws both boards.
   virtual void Redraw() = 0;
+  // The record pane's last game names its seats' players so (NameSeatsInRecord).
+  virtual void NameSeatsInRecord(const std::array<std::string, 4>& names) { (void)names; }
   // After the server played and relayed a move: the record pane gains it
   // before its closing "{*} *", the board's move selection is cleared, the
   // legal-move pane shows `legalMoves`, and both boards are drawn (the window

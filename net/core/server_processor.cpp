@@ -7,6 +7,7 @@
 
 #include "game/bytes.h"
 #include "game/kestro_game.h"
+#include "net/core/client_processor.h"
 #include "net/core/commands.h"
 #include "net/core/debug_log.h"
 #include "net/core/frame.h"
@@ -117,6 +118,10 @@ std::string SetPlayersFrame(const std::array<std::string, 4>& names) {
   return BuildFrame(kServerHandle, "SetPlayers", SetPlayersPayload(names));
 }
 
+std::string RecordNamesFrame(const std::array<std::string, 4>& names) {
+  return BuildFrame(kServerHandle, "RecordNames", SetPlayersPayload(names));
+}
+
 bool SeatIsFree(const CKestroGame& game, int seat) { return game.PlayerNames[seat] == kSeatWords[seat]; }
 
 int32_t Milliseconds(int64_t ms) {
@@ -178,8 +183,30 @@ void ServerProcessor::GameStarted(int kind) {
   }
   requests_[0] = requests_[1] = 0;
   kind_ = kind;
-  startNames_ = SeatNames(host_.Game());
+  const CKestroGame& game = host_.Game();
+  startNames_ = SeatNames(game);
   relayed_.clear();
+  // The header names a seat the server's engine plays by the engine: the
+  // clients' records name it alike.
+  for (int seat = 0; seat < 4; ++seat)
+    recordNames_[seat] = game.DisplayNames[seat].empty() ? game.PlayerNames[seat] : game.DisplayNames[seat];
+  if (recordNames_ != startNames_) host_.ServerSendtoAllBS(RecordNamesFrame(recordNames_));
+}
+
+void ServerProcessor::FollowSeatsInRecord() {
+  const CKestroGame& game = host_.Game();
+  bool moved[4] = {};
+  SeatsThatMoved(game, moved);
+  std::array<std::string, 4> names = recordNames_;
+  for (int seat = 0; seat < 4; ++seat) {
+    if (moved[seat]) continue;
+    const std::string& sitter = game.PlayerNames[seat];
+    names[seat] = sitter == kSeatWords[seat] || game.DisplayNames[seat].empty() ? sitter : game.DisplayNames[seat];
+  }
+  if (names == recordNames_) return;
+  recordNames_ = names;
+  host_.NameSeatsInRecord(names);
+  host_.ServerSendtoAllBS(RecordNamesFrame(names));
 }
 
 ServerProcessor::Sender ServerProcessor::SenderOf(int index) const {
@@ -241,16 +268,16 @@ void ServerProcessor::NetGameServerProcessingMessage(std::optional<int64_t> conn
   } else {
     switch (code) {
       case srv::kTalk:
-        host_.ServerSendtoAll(Talk(sender.name + ">" + CleanPayload(payload)));
+        RelayTalk(sender, payload);
         break;
       case srv::kBye:
         ConnectionsChanged();
         break;
       case srv::kDeparting:
-        host_.ServerSendtoAll(Talk("Server shouts --> " + sender.name + " departed."));
+        host_.ServerSendtoAll(Talk(std::string(kServerShoutsPrefix) + sender.name + " departed."));
         break;
       case srv::kCallServerAdmin:
-        host_.ServerSendtoAll(Talk("Server shouts --> " + sender.name + " Calling Server Administrator: Crr Crr Crr"));
+        host_.ServerSendtoAll(Talk(std::string(kServerShoutsPrefix) + sender.name + " Calling Server Administrator: Crr Crr Crr"));
         if (host_.Checks().callServerAdministrator) host_.PlayCallAdminSound();
         break;
       case srv::kWho:
@@ -263,6 +290,19 @@ void ServerProcessor::NetGameServerProcessingMessage(std::optional<int64_t> conn
         break;
     }
   }
+}
+
+// The relayed line fits what the clients read: a longer one is cut, and its
+// writer is told.
+void ServerProcessor::RelayTalk(const Sender& sender, std::string_view payload) {
+  std::string line = sender.name + ">" + CleanPayload(payload);
+  const bool cut = line.size() > kMaxPayload;
+  if (cut) line.resize(kMaxPayload);
+  host_.ServerSendtoAll(Talk(line));
+  if (cut)
+    Reply(sender, Talk(std::string(kServerInfoPrefix) + "Your line was cut to its first " +
+                       std::to_string(kMaxPayload - sender.name.size() - 1) +
+                       " characters: a longer one reaches nobody."));
 }
 
 void ServerProcessor::Login(std::optional<int64_t> connection, std::string_view frame) {
@@ -291,6 +331,7 @@ void ServerProcessor::SendGameSoFar(std::string_view handle) {
   host_.ServerSendtoCli(handle, BuildFrame(kAnnounceHandle, command, lagCompensator));
   for (const std::string& frame : relayed_) host_.ServerSendtoCli(handle, frame);
   if (seatsChanged) host_.ServerSendtoCli(handle, SetPlayersFrame(now));
+  if (recordNames_ != startNames_) host_.ServerSendtoCli(handle, RecordNamesFrame(recordNames_));
   // Its running clocks count each turn from where the server's do.
   TurnStarts turns;
   const int64_t tick = clock_.TickCount10ms();
@@ -317,6 +358,7 @@ void ServerProcessor::TakeSeat(const Sender& sender, int seat) {
     return;
   }
   game.PlayerNames[seat] = sender.name;
+  game.DisplayNames[seat].clear();
   table_.At(sender.index).roles |= SeatBit(seat);
   // The turn of a seat free since the game started starts with its first
   // sitter. Otherwise, when it is the seat's turn, the new sitter's first
@@ -344,6 +386,7 @@ void ServerProcessor::LeaveSeat(const Sender& sender, int seat) {
 void ServerProcessor::FreeSeat(const Sender& sender, int seat) {
   const std::string word = kSeatWords[seat];
   host_.Game().PlayerNames[seat] = word;
+  host_.Game().DisplayNames[seat].clear();
   table_.At(sender.index).roles &= ~SeatBit(seat);
   SendSeatChange(sender, BuildFrame(kServerHandle, "AbandonRole" + word), Talk(sender.name + " abandon " + word + "."));
 }
@@ -369,6 +412,7 @@ void ServerProcessor::ConnectionsChanged() {
 void ServerProcessor::SendSeatChange(const Sender& sender, const std::string& confirmation, const std::string& talk) {
   Reply(sender, confirmation);
   host_.ServerSendtoAllBS(SetPlayersFrame(SeatNames(host_.Game())));
+  FollowSeatsInRecord();
   host_.ServerSendtoAll(talk);
   host_.Redraw();
 }

@@ -73,11 +73,17 @@ class ServerProcessor {
   // The sender of the table entry `index`.
   Sender SenderOf(int index) const;
   void Login(std::optional<int64_t> connection, std::string_view frame);
+  void RelayTalk(const Sender& sender, std::string_view payload);
   void Reply(const Sender& sender, const std::string& frame);
   void TakeSeat(const Sender& sender, int seat);
   void LeaveSeat(const Sender& sender, int seat);
   void FreeSeat(const Sender& sender, int seat);
   void SendSeatChange(const Sender& sender, const std::string& confirmation, const std::string& talk);
+  // Until a seat's first move the record names its player as the boards
+  // show it (an engine of the server's by the engine's name, a free seat by
+  // its word); from then on it keeps the one who played it. Every window's
+  // record is told a change.
+  void FollowSeatsInRecord();
   void PlayMove(const Sender& sender, std::string_view payload, bool seatCheck = true);
   // To a client that has just logged in: the game's NewGame command and every
   // move relayed so far, so that it shows and records the game the others
@@ -104,6 +110,7 @@ class ServerProcessor {
   // its seats' names when it started
   std::array<std::string, 4> startNames_ = {kSeatWords[0], kSeatWords[1], kSeatWords[2], kSeatWords[3]};
   std::vector<std::string> relayed_;  // its PlayMove frames as relayed, in order
+  std::array<std::string, 4> recordNames_ = startNames_;  // the names its record gives the seats
 };
 
 }  // namespace net

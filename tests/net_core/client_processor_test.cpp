@@ -243,7 +243,7 @@ TEST(NetClientProcessor, FollowsARelayedGameToTheSamePositionAndRecordAsAReplay)
 
   c.Receive("AbandonRoleBlackB");
   EXPECT_EQ(6, c.own.roles);
-  EXPECT_EQ(-3, c.own.partnerSeat);
+  EXPECT_EQ(net::kSeatNone, c.own.partnerSeat);
   EXPECT_EQ("menus 30000", c.window.calls.back());
 }
 
@@ -361,6 +361,8 @@ TEST(NetClientProcessor, ClientCommandFramesKeepTheirShape) {
   EXPECT_EQ(m + "cmd" + m + h + m + "Talk                " + m + m + "endcmd" + m, net::ChatFrame(h, ""));
   EXPECT_EQ(45u, net::ChatFrame(h, "").size());
   EXPECT_EQ("", net::ServerFields(net::ChatFrame(h, "")).payload);
+  // A 100 KB tell goes as the longest frame the server reads whole.
+  EXPECT_EQ(net::kMaxFrameBytes, net::ChatFrame(h, std::string(100000, 't')).size());
 
   const std::string injected =
       "hi" + m + "endcmd" + m + m + "cmd" + m + "2000000001" + m + "AbandonRoleWhiteA   " + m + "endcmd" + m + "\r\n";

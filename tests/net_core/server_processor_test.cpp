@@ -44,6 +44,7 @@ struct FakeWindow : net::ServerHost {
   std::vector<std::string> out;
   std::vector<std::string> recordPane;
   std::vector<int> startedKinds;
+  std::string recordNames;  // as the record pane names the seats (a SetPlayers payload)
   int redraws = 0;
   int64_t turnStart[4] = {};
 
@@ -68,6 +69,9 @@ struct FakeWindow : net::ServerHost {
   }
   std::vector<int64_t> LiveConnections() const override { return live; }
   void Redraw() override { ++redraws; }
+  void NameSeatsInRecord(const std::array<std::string, 4>& names) override {
+    recordNames = net::SetPlayersPayload(names);
+  }
   void ShowServerMove(int, const std::string& moveText, const std::string& legalMoves) override {
     recordPane.push_back(moveText);
     EXPECT_FALSE(legalMoves.empty());
@@ -136,14 +140,18 @@ TEST_F(ServerRoad, FourPlayersSitDownPlayAGameAndAgreeOnTheNext) {
   Send(eve, "PlayMove", "1A.e4{180}{C:[T:10][L:0]}");
   EXPECT_EQ(window.Take(), std::vector<std::string>{"cli       1005 " + Talk("You cannot play where WhiteA is sitting !")});
 
-  // Seats: confirmation to the taker, SetPlayers to the clients only, the news to all.
+  // Seats: confirmation to the taker, SetPlayers and the names the record
+  // gives the seats (the game has no move yet) to the clients only, the news to all.
   Send(ann, "TakeRoleWhiteA");
   got = window.Take();
-  ASSERT_EQ(got.size(), 3u);
+  ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0], "cli       1001 " + Bare("TakeRoleWhiteA      "));
   EXPECT_EQ(got[1], "bs " + M + "cmd" + M + "2000000001" + M + "SetPlayers          " + M +
                         "WhiteA:AnnBlackA:BlackAWhiteB:WhiteBBlackB:BlackB" + M + "endcmd" + M);
-  EXPECT_EQ(got[2], "all " + Talk("Ann is now WhiteA."));
+  EXPECT_EQ(got[2], "bs " + M + "cmd" + M + "2000000001" + M + "RecordNames         " + M +
+                        "WhiteA:AnnBlackA:BlackAWhiteB:WhiteBBlackB:BlackB" + M + "endcmd" + M);
+  EXPECT_EQ(window.recordNames, "WhiteA:AnnBlackA:BlackAWhiteB:WhiteBBlackB:BlackB");
+  EXPECT_EQ(got[3], "all " + Talk("Ann is now WhiteA."));
   Send(bob, "TakeRoleWhiteA");
   EXPECT_EQ(window.Take(), std::vector<std::string>{"cli       1002 " +
                                                     Talk("You cannot take role as WhiteA, because on this place "
@@ -151,7 +159,7 @@ TEST_F(ServerRoad, FourPlayersSitDownPlayAGameAndAgreeOnTheNext) {
   Send(bob, "TakeRoleBlackA");
   Send(cid, "TakeRoleWhiteB");
   Send(dee, "TakeRoleBlackB");
-  EXPECT_EQ(window.Take().size(), 9u);
+  EXPECT_EQ(window.Take().size(), 12u);
   EXPECT_EQ(window.game->PlayerNames[3], "Dee");
   EXPECT_EQ(window.redraws, 4);
   EXPECT_EQ(table.At(table.FindClientByName("Dee")).roles, 6 | 64);
@@ -299,10 +307,14 @@ TEST_F(ServerRoad, FourPlayersSitDownPlayAGameAndAgreeOnTheNext) {
   window.live = {11, 12, 13, 15, 16, 17};
   processor.ConnectionsChanged();
   got = window.Take();
-  ASSERT_EQ(got.size(), 3u);
+  ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[1], "bs " + M + "cmd" + M + "2000000001" + M + "SetPlayers          " + M +
                         "WhiteA:AnnBlackA:BlackAWhiteB:CidBlackB:BlackB" + M + "endcmd" + M);
-  EXPECT_EQ(got[2], "all " + Talk("Dee abandon BlackB."));
+  // She made no move of this game: no record names her.
+  const std::string recordNames = M + "cmd" + M + "2000000001" + M + "RecordNames         " + M +
+                                  "WhiteA:AnnBlackA:BlackAWhiteB:CidBlackB:BlackB" + M + "endcmd" + M;
+  EXPECT_EQ(got[2], "bs " + recordNames);
+  EXPECT_EQ(got[3], "all " + Talk("Dee abandon BlackB."));
   processor.ConnectionsChanged();
   EXPECT_TRUE(window.Take().empty());
   // She comes back: the game is sent between the seats it started with and
@@ -311,7 +323,7 @@ TEST_F(ServerRoad, FourPlayersSitDownPlayAGameAndAgreeOnTheNext) {
   processor.NetGameServerProcessingMessage(dee2.connection, net::BuildLoginFrame(dee2.handle, "Dee"));
   window.live.push_back(18);
   got = window.Take();
-  ASSERT_EQ(got.size(), 8u);
+  ASSERT_EQ(got.size(), 9u);
   const std::string toDee2 = "cli       1008 " + M + "cmd" + M;
   EXPECT_EQ(got[1], toDee2 + "2000000001" + M + "SetPlayers          " + M +
                         "WhiteA:AnnBlackA:BlackAWhiteB:CidBlackB:BlackB" + M + "endcmd" + M);
@@ -319,8 +331,9 @@ TEST_F(ServerRoad, FourPlayersSitDownPlayAGameAndAgreeOnTheNext) {
                         "WhiteA:AnnBlackA:BlackAWhiteB:CidBlackB:Dee" + M + "endcmd" + M);
   EXPECT_EQ(got[3], "cli       1008 " + NewGameFrame("NewGameClasicsB2m3s ", false));
   EXPECT_EQ(got[4], got[1]);
+  EXPECT_EQ(got[5], "cli       1008 " + recordNames);
   // BlackA has been free since the game started: its turn starts when taken.
-  EXPECT_EQ(got[5], "cli       1008 " + TurnStarts("0 0 0 0 0100"));
+  EXPECT_EQ(got[6], "cli       1008 " + TurnStarts("0 0 0 0 0100"));
   Send(dee2, "TakeRoleBlackB");
   EXPECT_EQ(window.Take().back(), "all " + Talk("Dee2 is now BlackB."));
 }

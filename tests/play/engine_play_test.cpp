@@ -279,7 +279,7 @@ TEST_F(EnginePlayTest, LeavingTheNetworkGameEndsTheClientsEngines) {
       ClickSquare(Server(), 1, move.to);
       ASSERT_TRUE(Wait([&] { return client.Game()->PliesA == 3; })) << pane();
       Server().mnuiDisconnect->trigger();
-      ASSERT_TRUE(Wait([&] { return client.NetworkMode == 0; })) << Describe();
+      ASSERT_TRUE(Wait([&] { return client.NetworkMode == NetMode::Local; })) << Describe();
     }
     EXPECT_EQ(control.Agent(1), nullptr) << name;
     EXPECT_FALSE(client.mnuiAI->isEnabled());

@@ -121,7 +121,7 @@ TEST_F(LayoutTest, NoControlCoversAnotherAndEveryCaptionFitsInEveryLayout) {
   ExpectLayoutSound(client, "client with small squares and big buttons");
 
   client.mnuiDisconnect->trigger();
-  ASSERT_EQ(client.NetworkMode, 0);
+  ASSERT_EQ(client.NetworkMode, NetMode::Local);
   ExpectLayoutSound(client, "local after Disconnect");
   client.btnSetupPosition->click();
   ExpectLayoutSound(client, "set-up mode after Disconnect");

@@ -84,7 +84,7 @@ class NetCatchUpTest : public NetWindowsTest {
   void Drop(TfrmKestrovane& w) {
     const std::string name = w.OwnPlayer.name;
     Session(Server()).DropConnection(Session(Server()).Table().FindClientByName(name));
-    ASSERT_TRUE(Wait([&] { return w.NetworkMode == 0; })) << Describe();
+    ASSERT_TRUE(Wait([&] { return w.NetworkMode == NetMode::Local; })) << Describe();
   }
 
   // How many times `record` stands whole in the day's game log.
@@ -165,20 +165,24 @@ TEST_F(NetCatchUpTest, LateAndReturningWindowsRecordTheGameAsTheOthersDoAndLoseN
   EXPECT_EQ(bob.RecordPane().Text(), Server().RecordPane().Text());
   EXPECT_EQ(MoveSoundsOf(bob), bobSounds);
 
-  // He takes his seat again and the game goes on; then Dan's connection
-  // drops, which frees the seat the header gives him.
+  // He takes his seat again before the game's first move, and every record
+  // names him there; the game goes on, then Dan's connection drops, which
+  // frees his seat but leaves his name in the record of the game he played.
   bob.mnuiTakeRoles[1]->trigger();
   ASSERT_TRUE(Wait([&] { return bob.OwnRoles == 6 + 16 && ann.Game()->PlayerNames[1] == "Bob2"; })) << Describe();
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) {
+    return w.RecordPane().Text().find("[BlackA \"Bob2\"]") != std::string::npos;
+  })) << Describe();
   for (int n = 0; n < 12; ++n) ASSERT_NO_FATAL_FAILURE(PlayOneMove(random, bySeat, move, head));
   ASSERT_NO_FATAL_FAILURE(Drop(dan));
   ASSERT_TRUE(Wait([&] { return eve.Game()->PlayerNames[3] == "BlackB"; })) << Describe();
 
-  // Fay logs in now: her record names the players the game started with,
-  // her seats are the current ones, and every window saves the same record.
+  // Fay logs in now: her record names the players who played, her seats are
+  // the current ones, and every window saves the same record.
   TfrmKestrovane& fay = NewClient("Fay");
   EXPECT_EQ(MoveSoundsOf(fay), 0);
   const std::string record = Saved(Server(), "server.BPGN");
-  EXPECT_NE(record.find("[BlackA \"BlackA\"][BlackAElo \"0\"]\r\n[WhiteB \"Cid\"][WhiteBElo \"0\"]\r\n"
+  EXPECT_NE(record.find("[BlackA \"Bob2\"][BlackAElo \"0\"]\r\n[WhiteB \"Cid\"][WhiteBElo \"0\"]\r\n"
                         "[BlackB \"Dan\"]"),
             std::string::npos)
       << record;
@@ -187,6 +191,47 @@ TEST_F(NetCatchUpTest, LateAndReturningWindowsRecordTheGameAsTheOthersDoAndLoseN
   const std::array<std::string, 4> seated = {"Ann", "Bob2", "Cid", "BlackB"};
   for (int seat = 0; seat < 4; ++seat)
     EXPECT_EQ(fay.Game()->PlayerNames[seat], seated[static_cast<size_t>(seat)]) << seat;
+}
+
+// Seats taken after a game started are named by their players in every
+// window's record and daily log, and a seat the server's computer player
+// plays is named alike everywhere: every copy of a game is the same.
+TEST_F(NetCatchUpTest, EveryRecordNamesThePlayersOfSeatsTakenAfterTheStartAndTheServersComputerPlayer) {
+  ASSERT_NO_FATAL_FAILURE(StartServerAndLogIn("Admin"));
+  TfrmKestrovane &ann = NewClient("Ann"), &bob = NewClient("Bob"), &cid = NewClient("Cid");
+  Server().StartGameMenuClick(0);
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.RecordPane().Text() == Server().RecordPane().Text(); }));
+  ASSERT_NE(Server().RecordPane().Text().find("[WhiteA \"WhiteA\"]"), std::string::npos);
+
+  ann.mnuiTakeRoles[seatWhiteA]->trigger();
+  bob.mnuiTakeRoles[seatBlackA]->trigger();
+  cid.mnuiTakeRoles[seatWhiteB]->trigger();
+  Server().Net().TakeRole(seatBlackB);
+  ASSERT_TRUE(AllShowSeats({"Ann", "Bob", "Cid", "Admin"})) << Describe();
+  ASSERT_TRUE(Wait([&] { return ann.OwnRoles == 6 + 8; })) << Describe();
+  ClickSquare(ann, 1, sq::e4 - 24);
+  ClickSquare(ann, 1, sq::e4);
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.Game()->MoveCount == 1; })) << Describe();
+  const std::string first = Server().RecordPane().Text();
+  EXPECT_NE(first.find("[WhiteA \"Ann\"][WhiteAElo \"0\"]\r\n[BlackA \"Bob\"][BlackAElo \"0\"]\r\n"
+                       "[WhiteB \"Cid\"][WhiteBElo \"0\"]\r\n[BlackB \"Admin\"][BlackBElo \"0\"]\r\n"),
+            std::string::npos)
+      << first;
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.RecordPane().Text() == first; })) << Describe();
+
+  // The next game, with the server's built-in player on BlackB: each client
+  // logs the first game as the server recorded it, and every window names
+  // BlackB by the computer player, in the record and on the board.
+  Server().mnuiBugEngineRoles[seatBlackB]->setChecked(true);
+  Server().StartGameMenuClick(0);
+  const std::string second = Server().RecordPane().Text();
+  EXPECT_NE(second.find("[BlackB \"CompNewbie\"]"), std::string::npos) << second;
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.RecordPane().Text() == second; })) << Describe();
+  EXPECT_EQ(TimesLogged(first), 3);
+  for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid}) {
+    EXPECT_EQ(w->Game()->PlayerNames[seatBlackB], "Admin");
+    EXPECT_EQ(w->Game()->DisplayNames[seatBlackB], "CompNewbie") << w->OwnPlayer.name;
+  }
 }
 
 // Every window's running clocks are the server's: a seat free since the

@@ -74,22 +74,28 @@ TEST_F(NetClientTest, NothingBeforeLoginColonNamesKeepTheSeatsAndADroppedClientI
   Session(eve).SendTalk("before login");
   eve.CommunicatorClick(9);
   eve.mnuiDisconnect->trigger();
-  EXPECT_EQ(eve.NetworkMode, 0);
+  EXPECT_EQ(eve.NetworkMode, NetMode::Local);
   EXPECT_EQ(Hotseats(eve), "0000");
 
-  // She joins again. "Łódź" can not be written in Windows-1252, in which
-  // names travel: her Login is refused with a message naming the letters,
-  // and nothing is sent.
+  // She joins again. "ŁŁódź" can not be written in Windows-1252, in which
+  // names travel: her Login is refused with a message naming each of those
+  // letters once, and nothing is sent. Nor is a name that begins as the
+  // server's own chat lines do.
   ASSERT_TRUE(joinEve());
-  eve.edName->setText(QStringLiteral("Łódź"));
+  eve.edName->setText(QStringLiteral("ŁŁódź"));
+  eve.btnLogin->click();
+  eve.edName->setText(QStringLiteral("server Shouts --"));
   eve.btnLogin->click();
   const std::vector<AskedDialog> refused = dialogs_.Asked(AskedDialog::Kind::Message);
-  ASSERT_EQ(refused.size(), 1u);
+  ASSERT_EQ(refused.size(), 2u);
   EXPECT_EQ(refused[0].title, QStringLiteral("Login"));
   EXPECT_TRUE(refused[0].text.contains(QStringLiteral("these can not be sent: Łź\n"))) << refused[0].text.toStdString();
+  EXPECT_EQ(refused[1].title, QStringLiteral("Login"));
+  EXPECT_EQ(refused[1].text, QStringLiteral("The name can not be used: a name may not begin with \"Server shouts\" as "
+                                            "the server's own lines do.\nChange the name and press Login again."));
   EXPECT_TRUE(eve.OwnHandle.empty());
   EXPECT_TRUE(eve.btnLogin->isVisibleTo(&eve));
-  EXPECT_EQ(eve.edName->text(), QStringLiteral("Łódź"));
+  EXPECT_EQ(eve.edName->text(), QStringLiteral("server Shouts --"));
 
   // As "BlackA:Evil": the server received her login alone,
   // answered it by her handle in its log, and named her without the colon.
@@ -198,7 +204,7 @@ TEST_F(NetClientTest, NothingBeforeLoginColonNamesKeepTheSeatsAndADroppedClientI
       told += a.title == QStringLiteral("Net Game Server") && a.text.startsWith("Connection to the server lost");
     return told == 2;
   })) << Describe();
-  EXPECT_EQ(ann.NetworkMode, 0);
+  EXPECT_EQ(ann.NetworkMode, NetMode::Local);
   EXPECT_FALSE(ann.reNetGameLog->isVisible());
   EXPECT_EQ(Hotseats(ann), "0000");
 }

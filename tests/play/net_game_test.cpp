@@ -132,7 +132,7 @@ TEST_F(NetGameTest, FourWindowsPlayAGameWithTheMouseAndKeepTheSameRecord) {
 
   // Ann leaves: her seat is free everywhere and her window is local again.
   Client(0).mnuiDisconnect->trigger();
-  EXPECT_EQ(Client(0).NetworkMode, 0);
+  EXPECT_EQ(Client(0).NetworkMode, NetMode::Local);
   EXPECT_TRUE(Client(0).mnuiJoinToServer->isEnabled());
   ASSERT_TRUE(Wait([&] {
     return Server().Game()->PlayerNames[0] == "WhiteA" && Client(1).Game()->PlayerNames[0] == "WhiteA" &&
@@ -140,7 +140,7 @@ TEST_F(NetGameTest, FourWindowsPlayAGameWithTheMouseAndKeepTheSameRecord) {
   })) << Describe();
   // The server stops: the clients say so and may join again.
   Server().mnuiDisconnect->trigger();
-  ASSERT_TRUE(Wait([&] { return Client(1).NetworkMode == 0 && Client(2).NetworkMode == 0; })) << Describe();
+  ASSERT_TRUE(Wait([&] { return Client(1).NetworkMode == NetMode::Local && Client(2).NetworkMode == NetMode::Local; })) << Describe();
   EXPECT_TRUE(Client(1).reNetGameLog->toPlainText().contains("Connection to the server lost"));
   EXPECT_TRUE(Client(2).mnuiJoinToServer->isEnabled());
   EXPECT_EQ(Client(2).RecordPane().Text(), record);
@@ -260,7 +260,7 @@ TEST_F(NetGameTest, AServerStartedAgainHasEverySeatFreeForThePlayersOfTheLastSes
   ASSERT_NO_FATAL_FAILURE(sitAndPlay());
 
   Server().mnuiDisconnect->trigger();
-  ASSERT_TRUE(Wait([&] { return ann.NetworkMode == 0 && bob.NetworkMode == 0; })) << Describe();
+  ASSERT_TRUE(Wait([&] { return ann.NetworkMode == NetMode::Local && bob.NetworkMode == NetMode::Local; })) << Describe();
   ASSERT_NO_FATAL_FAILURE(StartServerAndLogIn("Admin"));
   for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(Server().Game()->PlayerNames[seat], kSeatWords[seat]);
   ASSERT_NO_FATAL_FAILURE(JoinAndLogIn(ann, "Ann"));

@@ -168,6 +168,16 @@ TEST_F(NetHostileTest, TheServerAndTheGameOfTheOthersSurviveAHostileClient) {
   mallory.Send("\xA4" "cmd\xA4" + mh + "\xA4Talk                \xA4" + std::string(100000, 'x'));
   mallory.Send("\xA4" "cmd\xA4" + mh + "\xA4Talk                \xA4" + std::string(70000, 'y') + "\xA4" "endcmd\xA4");
   ASSERT_TRUE(Wait([&] { return Server().reNetGameLog->toPlainText().contains("too long a frame"); }));
+  // A chat frame as long as the server reads whole: it reaches everybody cut
+  // to what they read, and its writer is told.
+  const std::string talkHead = "\xA4" "cmd\xA4" + mh + "\xA4Talk                \xA4";
+  const std::string longest = std::string(net::kMaxPayload - 8, 'L') + "cut away";
+  mallory.Send(talkHead + longest + "\xA4" "endcmd\xA4");
+  const std::string relayedLine = "Mallory>" + longest.substr(0, longest.size() - 8);
+  ASSERT_TRUE(mallory.Received("Talk                \xA4" + relayedLine + "\xA4" "endcmd\xA4"));
+  ASSERT_TRUE(mallory.Received("Server info -> Your line was cut to its first " + std::to_string(longest.size() - 8) +
+                               " characters: a longer one reaches nobody."));
+  ASSERT_TRUE(annSaw(relayedLine));
   // Malformed frames, and moves that are no moves.
   for (const std::string& bad : std::vector<std::string>{std::string("\xA4" "cmd\xA4" "\xA4" "endcmd\xA4"), std::string("\xA4" "cmd\xA4" "12\xA4" "PlayMove\xA4" "endcmd\xA4"),
         "\xA4" "cmd\xA4" + mh + "\xA4PlayMove            \xA4" "1A.e4{\xA4" "endcmd\xA4",
@@ -197,6 +207,9 @@ TEST_F(NetHostileTest, TheServerAndTheGameOfTheOthersSurviveAHostileClient) {
   ASSERT_TRUE(stranger.Received("Refused login: handle already in use"));
   stranger.Send(Login(std::string(net::kServerHandle), "NotServer"));
   ASSERT_TRUE(stranger.Received("Refused login: reserved handle"));
+  // Nobody's chat may read as the server's.
+  stranger.Send(Login(Handle(4242), "Server info -> x"));
+  ASSERT_TRUE(stranger.Received("Refused login: a name may not begin with \"Server info\" as the server's own lines do"));
   // Legal moves on both boards, sent under Ann's handle and under Mallory's
   // own (whose seats are Ann's and Bob's): none is played.
   for (const std::string& h : {annHandle, mh})
@@ -278,6 +291,7 @@ TEST_F(NetHostileTest, TheServerAndTheGameOfTheOthersSurviveAHostileClient) {
   EXPECT_FALSE(annPane.contains("Ann>spoofed"));
   EXPECT_FALSE(annPane.contains("Admin>spoofed"));
   EXPECT_FALSE(annPane.contains("Supervisor>spoofed"));
+  EXPECT_FALSE(annPane.contains("too long a frame"));
   EXPECT_EQ(Session(Server()).ServerPort(), port);
 }
 

@@ -55,7 +55,7 @@ TEST_F(NetMenusTest, ServerStartsLogsInAnswersWhoAndDisconnects) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].text, "The port must be a whole number from 1 to 65535.");
   EXPECT_TRUE(messages[1].text.startsWith("Cannot start the server on port")) << messages[1].text.toStdString();
-  EXPECT_EQ(w_->NetworkMode, 0);
+  EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(w_->mnuiStartServer->isEnabled());
   EXPECT_FALSE(w_->mnuiDisconnect->isEnabled());
 
@@ -66,8 +66,7 @@ TEST_F(NetMenusTest, ServerStartsLogsInAnswersWhoAndDisconnects) {
   EXPECT_EQ(inputs.back().title, "Net Game Server ");
   EXPECT_EQ(inputs.back().text, "Port (try 80 if proxy on road):");
   EXPECT_EQ(inputs.back().value, "6464");
-  EXPECT_EQ(w_->NetworkMode, 1);
-  EXPECT_EQ(w_->ActsAsServer, 1);
+  EXPECT_EQ(w_->NetworkMode, NetMode::ServerStarted);
   EXPECT_TRUE(Pane().contains("Starting server, listening...\n")) << Pane().toStdString();
   EXPECT_FALSE(w_->mnuiStartServer->isEnabled());
   EXPECT_FALSE(w_->mnuiJoinToServer->isEnabled());
@@ -99,7 +98,7 @@ TEST_F(NetMenusTest, ServerStartsLogsInAnswersWhoAndDisconnects) {
   EXPECT_TRUE(w_->edNetGameMessage->text().isEmpty());
 
   w_->mnuiDisconnect->trigger();
-  EXPECT_EQ(w_->NetworkMode, 0);
+  EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(Pane().endsWith("Disconnecting ..."));
   EXPECT_TRUE(w_->mnuiStartServer->isEnabled());
   EXPECT_TRUE(w_->mnuiJoinToServer->isEnabled());
@@ -113,12 +112,14 @@ TEST_F(NetMenusTest, ServerStartsLogsInAnswersWhoAndDisconnects) {
 
 TEST_F(NetMenusTest, JoinAsksAddressAndPortAndSaysWhenNoServerAnswers) {
   w_->mnuiJoinToServer->trigger();  // the address query cancelled
-  EXPECT_EQ(w_->NetworkMode, 0);
+  EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(w_->mnuiJoinToServer->isEnabled());
 
   const uint16_t port = FreePort();
   dialogs_.inputs.push_back(QStringLiteral("127.0.0.1"));
   dialogs_.inputs.push_back(QString::number(port));
+  const bool logBefore = w_->mnuiLogGameBeforeStartingNew->isChecked();
+  w_->mnuiMakeLogs->setChecked(true);
   w_->mnuiJoinToServer->trigger();
   const auto inputs = dialogs_.Asked(Kind::Input);
   ASSERT_EQ(inputs.size(), 3u);
@@ -126,7 +127,7 @@ TEST_F(NetMenusTest, JoinAsksAddressAndPortAndSaysWhenNoServerAnswers) {
   EXPECT_EQ(inputs[1].value, "127.0.0.1");
   EXPECT_EQ(inputs[2].title, "Net Game Server");
   EXPECT_EQ(inputs[2].text, "Port :");
-  EXPECT_EQ(w_->NetworkMode, 2);
+  EXPECT_EQ(w_->NetworkMode, NetMode::ClientJoined);
   EXPECT_TRUE(Visible(w_->btnLogin));
   EXPECT_TRUE(w_->mnuiDisconnect->isEnabled());
   EXPECT_TRUE(Pane().endsWith("Trying connect as client (wait please 1 minute) ..."));
@@ -134,9 +135,21 @@ TEST_F(NetMenusTest, JoinAsksAddressAndPortAndSaysWhenNoServerAnswers) {
                         ". Sorry no server found.";
   EXPECT_TRUE(QTest::qWaitFor([&] { return Pane().endsWith(error); }, 30000)) << Pane().toStdString();
 
-  w_->mnuiDisconnect->trigger();
-  EXPECT_EQ(w_->NetworkMode, 0);
+  // A failed Join says why and leaves the window as it was before it.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_.Asked(Kind::Message).empty(); }, 30000));
+  EXPECT_EQ(dialogs_.Asked(Kind::Message).back().text, error);
+  EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(w_->mnuiJoinToServer->isEnabled());
+  EXPECT_TRUE(w_->mnuiStartServer->isEnabled());
+  EXPECT_FALSE(w_->mnuiDisconnect->isEnabled());
+  EXPECT_TRUE(Visible(w_->btnNewGame));
+  EXPECT_TRUE(w_->btnSetupPosition->isEnabled());
+  EXPECT_FALSE(Visible(w_->btnLogin));
+  EXPECT_FALSE(Visible(w_->reNetGameLog));
+  EXPECT_EQ(w_->mnuiLogGameBeforeStartingNew->isChecked(), logBefore);
+  EXPECT_TRUE(w_->mnuiMakeLogs->isChecked());
+  w_->btnNewGame->click();
+  EXPECT_NE(w_->RecordPane().Text().find("[TimeControl \"180+0\"]"), std::string::npos);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "play/core/new_game_kinds.h"
 #include "play/play_window.h"
 #include "tests/display/display_fixture.h"
 
@@ -22,6 +23,7 @@ std::string FixedDate() { return "2026-12-08 20:00:00"; }
 struct Log {
   std::vector<std::string> frames;  // "server:", "all:" or "bs:" + frame
   std::vector<std::string> calls;
+  std::vector<int> started;  // the kinds the network was told of (GameStarted)
 };
 
 class RecordingNet : public NetSeam {
@@ -31,6 +33,7 @@ class RecordingNet : public NetSeam {
   void SendToAll(const std::string& frame) override { log_.frames.push_back("all:" + frame); }
   void SendToAllBS(const std::string& frame) override { log_.frames.push_back("bs:" + frame); }
   void ClearDebugLog() override { log_.calls.push_back("clear log"); }
+  void GameStarted(int kind) override { log_.started.push_back(kind); }
 
  private:
   Log& log_;
@@ -74,12 +77,10 @@ class NewGameTest : public testdisplay::ProgramFolderTest {
   }
 
   void BeServer() {
-    w_->NetworkMode = 1;
-    w_->ActsAsServer = 1;
+    w_->NetworkMode = NetMode::ServerLoggedIn;
   }
   void BeClient(const std::string& handle) {
-    w_->NetworkMode = 2;
-    w_->ActsAsServer = 0;
+    w_->NetworkMode = NetMode::ClientLoggedIn;
     w_->OwnHandle = handle;
   }
   QAction* Item(const char* name) { return w_->findChild<QAction*>(QString::fromLatin1(name)); }
@@ -100,6 +101,7 @@ TEST_F(NewGameTest, EveryKindAskedByAClientAndStartedByTheServer) {
   ASSERT_EQ(w_->StartGameItems.size(), 27u);
 
   std::string golden;
+  size_t row = 0;
   for (QAction* item : w_->StartGameItems) {
     item->setEnabled(true);
     golden += "== " + item->objectName().toStdString() + " \"" + item->text().toStdString() + "\"\n";
@@ -116,8 +118,6 @@ TEST_F(NewGameTest, EveryKindAskedByAClientAndStartedByTheServer) {
 
     BeServer();
     w_->mnuiBughouseLagcompensator->setChecked(true);
-    w_->TeamNewGameRequest[0] = 30004;
-    w_->TeamNewGameRequest[1] = 30005;
     const int tick = TfrmKestrovane::TickCount10ms();
     log_ = Log{};
     item->trigger();
@@ -153,8 +153,8 @@ TEST_F(NewGameTest, EveryKindAskedByAClientAndStartedByTheServer) {
       EXPECT_GE(w_->TurnStartTick[seat], tick);
       EXPECT_EQ(w_->ServerTurnStart[seat], w_->TurnStartTick[seat]);
     }
-    EXPECT_EQ(w_->TeamNewGameRequest[0], 0);
-    EXPECT_EQ(w_->TeamNewGameRequest[1], 0);
+    // The server's processor hears of it: every turn starts, no team's request stays.
+    EXPECT_EQ(log_.started, std::vector<int>{NewGameKinds()[row++].kind});
     EXPECT_EQ(w_->SetupMode, 0);
     EXPECT_EQ(g.PliesA + g.PliesB, 0);
     EXPECT_FALSE(w_->btnOnMove->isEnabled());

@@ -305,7 +305,7 @@ TEST_F(PlayWindowTest, BeforeTheFirstGameTheMouseMovesPiecesFreely) {
 
 TEST_F(PlayWindowTest, NetworkMoveIsSentNotPlayedAndNeedsTheSeatsRole) {
   w_->btnNewGame->click();
-  w_->NetworkMode = 2;
+  w_->NetworkMode = NetMode::ClientLoggedIn;
   w_->OwnRoles = 8;  // WhiteB's bit is missing
   w_->OwnHandle = "h123";
   Move(2, "e2", "e4");
@@ -325,8 +325,7 @@ TEST_F(PlayWindowTest, NetworkMoveIsSentNotPlayedAndNeedsTheSeatsRole) {
   EXPECT_EQ(G().Position.boardA[Sq("e2")], pcWPawn);  // the server's echo plays it
   EXPECT_EQ(Pane(), "\r\n\r\n" + kHeader + "\r\n{*} *");
 
-  w_->ActsAsServer = 1;
-  w_->NetworkMode = 1;
+  w_->NetworkMode = NetMode::ServerLoggedIn;
   Move(1, "d2", "d4");
   ASSERT_EQ(log_.frames.size(), 2u);
   EXPECT_EQ(log_.frames[1].substr(0, 4), "own:");
@@ -338,7 +337,7 @@ TEST_F(PlayWindowTest, PrivateMessagesAreQueuedCalls) {
   EXPECT_TRUE(log_.calls.empty());
   QCoreApplication::sendPostedEvents(w_.get(), QEvent::MetaCall);
   EXPECT_EQ(log_.calls, (std::vector<std::string>{"turn", "refresh"}));
-  w_->SendRefreshClients();
+  w_->RefreshClientsConnected();  // the good-bye command's refresh, at once
   EXPECT_EQ(log_.calls.back(), "refresh");
 }
 
@@ -389,8 +388,7 @@ TEST_F(PlayWindowTest, LocalLayoutPlacesThePanesBesideThePictureSizedToIt) {
 }
 
 TEST_F(PlayWindowTest, NetworkLayoutOnServerAndOnClient) {
-  w_->NetworkMode = 1;
-  w_->ActsAsServer = 1;
+  w_->NetworkMode = NetMode::ServerLoggedIn;
   w_->LayoutControls(true);
   EXPECT_FALSE(w_->btnNewGame->isVisibleTo(w_.get()));
   EXPECT_EQ(w_->chbFlipSides->x(), 1);
@@ -399,8 +397,7 @@ TEST_F(PlayWindowTest, NetworkLayoutOnServerAndOnClient) {
   EXPECT_EQ(w_->reNetGameLog->y(), w_->edNetGameMessage->y() + w_->edNetGameMessage->height());
   EXPECT_TRUE(w_->chbShowPresumptiveTimes->isVisibleTo(w_.get()));
 
-  w_->NetworkMode = 2;
-  w_->ActsAsServer = 0;
+  w_->NetworkMode = NetMode::ClientLoggedIn;
   w_->LayoutControls(true);
   EXPECT_TRUE(w_->btnQuicky[37]->isVisibleTo(w_.get()));
   EXPECT_TRUE(w_->btnGame[8]->isVisibleTo(w_.get()));
@@ -412,7 +409,7 @@ TEST_F(PlayWindowTest, NetworkLayoutOnServerAndOnClient) {
   w_->LayoutControls(true);
   EXPECT_EQ(w_->btnQuicky[32]->y(), w_->btnQuicky[0]->y());
 
-  w_->NetworkMode = 0;
+  w_->NetworkMode = NetMode::Local;
   w_->LayoutControls(false);
   EXPECT_FALSE(w_->btnQuicky[0]->isVisibleTo(w_.get()));
   EXPECT_FALSE(w_->chbShowPresumptiveTimes->isVisibleTo(w_.get()));
