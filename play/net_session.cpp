@@ -387,7 +387,7 @@ bool NetSession::StartServerOn(uint16_t port) {
   w_.StartNewGame(0);
   w_.btnNewGame->hide();
   w_.NetworkMode = 1;
-  w_.OwnPlayer.roles = w_.OwnPlayer.engineRoles = 0;
+  w_.OwnPlayer.roles = 0;
   table_.At(0).roles = 0;
   w_.OwnPlayer.ownSeat = w_.OwnPlayer.partnerSeat = w_.OwnPlayer.opponentSeat = w_.OwnPlayer.partnersOpponentSeat =
       net::kSeatNone;
@@ -463,7 +463,7 @@ void NetSession::JoinServer(const std::string& address, uint16_t port) {
   w_.ActsAsServer = 0;
   w_.OwnPlayer.handle.clear();  // none until Login
   w_.edClientHandle->clear();
-  w_.OwnPlayer.roles = w_.OwnPlayer.engineRoles = 0;
+  w_.OwnPlayer.roles = 0;
   w_.OwnPlayer.ownSeat = w_.OwnPlayer.partnerSeat = w_.OwnPlayer.opponentSeat = w_.OwnPlayer.partnersOpponentSeat =
       net::kSeatNone;
   w_.btnNewGame->hide();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,15 +36,28 @@ class EnginePlayTest : public nettest::NetWindowsTest {
   EngineControl& Control() { return dynamic_cast<EngineControl&>(Server().Engines()); }
 
   // Engines run on a new account: an empty home, which the preloaded
-  // fake_home also makes the home of the password entry.
+  // fake_home also makes the home of the password entry. Engines inherit the
+  // program's environment; the test's own is put back when it ends.
   void GiveEnginesANewHome() {
     ASSERT_TRUE(home_.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home_.path());
-    environment.insert("LD_PRELOAD", KESTRO_BIN_DIR "/libfake_home.so");
-    const QString asan = environment.value("ASAN_OPTIONS");
-    environment.insert("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
-    Control().SetEngineEnvironment(environment);
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    SetEnvironment("HOME", home_.path().toLocal8Bit());
+    SetEnvironment("LD_PRELOAD", KESTRO_BIN_DIR "/libfake_home.so");
+    SetEnvironment("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
+  }
+
+  void SetEnvironment(const char* name, const QByteArray& value) {
+    saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    qputenv(name, value);
+  }
+
+  ~EnginePlayTest() override {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        qputenv(it->first.c_str(), *it->second);
+      else
+        qunsetenv(it->first.c_str());
+    }
   }
 
   // Ann logs in on the server and takes the training as WhiteA, answering
@@ -68,6 +81,7 @@ class EnginePlayTest : public nettest::NetWindowsTest {
   std::string Chat() { return Server().reNetGameLog->toPlainText().toStdString(); }
 
   QTemporaryDir home_;
+  std::vector<std::pair<std::string, std::optional<QByteArray>>> saved_;
 };
 
 bool BoardHasMove(CKestroGame& g, int board) {
@@ -144,7 +158,7 @@ TEST_F(EnginePlayTest, BuiltInPlayerAndSjengPlayABughouseGameWithoutStalling) {
     EXPECT_NE(Pane(seat).find("tellics set 1 Sjeng"), std::string::npos) << Pane(seat);
     EXPECT_NE(Pane(seat).find("KVXN <-- "), std::string::npos) << Pane(seat);
     EXPECT_EQ(Pane(seat).find("is stuck"), std::string::npos) << Pane(seat);
-    std::printf("%s: %d moves sent, %d refused\n", kSeatWords[seat], c.MovesSent[seat], c.RefusedMoves[seat]);
+    std::printf("%s: %d moves sent, %d refused\n", kSeatWords[seat], c.Seat(seat).movesSent, c.Seat(seat).refusedMoves);
   }
 }
 
@@ -196,12 +210,12 @@ TEST_F(EnginePlayTest, NewGamesStartedWhileSjengsThinkArePlayedByEverySeat) {
     for (int seat = 0; seat < 4; ++seat) all += std::string("--- ") + kSeatWords[seat] + "\n" + Pane(seat);
     return all + "--- chat\n" + Chat();
   };
-  auto sent = [&] { return c.MovesSent[0] + c.MovesSent[1] + c.MovesSent[2] + c.MovesSent[3]; };
+  auto sent = [&] { return c.Seat(0).movesSent + c.Seat(1).movesSent + c.Seat(2).movesSent + c.Seat(3).movesSent; };
   for (int game = 0; game <= 5; ++game) {
     Server().StartGameMenuClick(0);
-    ASSERT_TRUE(Wait([&] { return *std::min_element(c.MovesSent, c.MovesSent + 4) >= 1; }, 30000))
+    ASSERT_TRUE(Wait([&] { return std::min({c.Seat(0).movesSent, c.Seat(1).movesSent, c.Seat(2).movesSent, c.Seat(3).movesSent}) >= 1; }, 30000))
         << "game " << game << "\n" << panes();
-    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(c.RefusedMoves[seat], 0) << "game " << game << "\n" << panes();
+    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(c.Seat(seat).refusedMoves, 0) << "game " << game << "\n" << panes();
     if (game == 5) break;
     // The next move: its receiver thinks when the next game starts.
     const int before = sent();
@@ -240,6 +254,7 @@ int ChildProcesses(const std::string& path) {
 TEST_F(EnginePlayTest, LeavingTheNetworkGameEndsTheClientsEngines) {
   if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
   StartServerAndLogIn("Ann");
+  GiveEnginesANewHome();
   Server().Net().TakeRole(0);
   for (const char* name : {"Bob", "Cid"}) {
     ASSERT_NO_FATAL_FAILURE(JoinAndLogIn(name));
@@ -247,10 +262,6 @@ TEST_F(EnginePlayTest, LeavingTheNetworkGameEndsTheClientsEngines) {
     auto& control = dynamic_cast<EngineControl&>(client.Engines());
     client.mnuiTakeRoles[1]->trigger();
     ASSERT_TRUE(Wait([&] { return (client.OwnRoles & 16) != 0 && (Server().OwnRoles & 8) != 0; })) << Describe();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home_.path());
-    environment.insert("LD_PRELOAD", KESTRO_BIN_DIR "/libfake_home.so");
-    control.SetEngineEnvironment(environment);
     control.GiveSeatEngine(1, EngineControl::kSjeng, kSjeng);
     Server().StartGameMenuClick(0);
     ASSERT_TRUE(Wait([&] { return control.Agent(1) && ChildProcesses(kSjeng) == 1; })) << ChildProcesses(kSjeng);
@@ -343,13 +354,13 @@ TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
   trainingSays(" is missing.");
   // A Sjeng training finds its engine missing when a seat is given it: the
   // seats it took are given back.
-  Control().SeatEnginePath[1] = program_ + "/Engines/Sjeng85/Sjeng85.Exe";
+  Control().Seats().seat[1].path = program_ + "/Engines/Sjeng85/Sjeng85.Exe";
   dialogs_.asked.clear();
   dialogs_.messages = {Dialogs::Answer::Ok, Dialogs::Answer::Yes, Dialogs::Answer::Ok};
   Server().mnuiHotseat2Click();
   ASSERT_EQ(dialogs_.asked.size(), 3u);
   EXPECT_EQ(dialogs_.asked[2].text.toStdString(),
-            "The training can not start its engine: the file " + Control().SeatEnginePath[1] + " is missing.");
+            "The training can not start its engine: the file " + Control().Seats().seat[1].path + " is missing.");
   EXPECT_TRUE(Wait([&] { return (Server().OwnRoles & 120) == 0; })) << Server().OwnRoles;
   EXPECT_TRUE(Control().SeatItems[1][EngineControl::kNone]->isChecked());
   EXPECT_FALSE(Server().mnuiXBoardChessEngine->isChecked());
@@ -461,7 +472,7 @@ TEST_F(EnginePlayTest, SjengsSwitchedOffOrOnDuringAGameStopOrPlayOnFromThePositi
   ASSERT_EQ(game->PliesA, 3);
   c.SeatItems[0][EngineControl::kSjeng]->trigger();
   ASSERT_TRUE(Wait([&] { return game->PliesA >= 6; }, 30000)) << Pane(0) << Pane(1) << Chat();
-  for (int seat : {0, 1, 3}) EXPECT_EQ(c.RefusedMoves[seat], 0) << Pane(seat);
+  for (int seat : {0, 1, 3}) EXPECT_EQ(c.Seat(seat).refusedMoves, 0) << Pane(seat);
   EXPECT_EQ(Server().Game(), game);
 
   // "No computer players" stops every engine at once.
@@ -511,14 +522,14 @@ TEST_F(EnginePlayTest, AnEngineThatJoinedBeforeItsTurnAnswersADrop) {
   ASSERT_EQ(game->PliesA, 1);
   ASSERT_TRUE(Wait([&] { return game->PliesA == 2; }, 60000)) << Pane(1);
   EXPECT_NE(Pane(1).find("holding [P] [] --> sjeng\np@e4 --> sjeng\nsjeng<- go\n"), std::string::npos) << Pane(1);
-  EXPECT_EQ(c.RefusedMoves[1], 0) << Pane(1);
+  EXPECT_EQ(c.Seat(1).refusedMoves, 0) << Pane(1);
 }
 
 TEST_F(EnginePlayTest, AnalysisOfBoardAShowsSjengsLinesInTheWhiteAPane) {
   if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
   GiveEnginesANewHome();
   EngineControl& c = Control();
-  c.DefaultEnginePath = kSjeng;
+  c.Seats().defaultPath = kSjeng;
   // A set-up board A: white to move can win the queen.
   CKestroGame& g = *Server().Game();
   g.Position.boardA[sq::d1] = pcEmpty;
@@ -559,7 +570,7 @@ TEST_F(EnginePlayTest, ComputerPlayerMenuSetsSeatsSpeedsAndTimerAndAnnouncesOnce
   };
   // Without the program's own Sjeng the packaged one is offered.
   if (QFile::exists(kSjeng)) {
-    EXPECT_EQ(c.DefaultEnginePath, kSjeng);
+    EXPECT_EQ(c.Seats().defaultPath, kSjeng);
   }
 
   Server().mnuiBugEngineRoles[0]->trigger();
@@ -573,7 +584,7 @@ TEST_F(EnginePlayTest, ComputerPlayerMenuSetsSeatsSpeedsAndTimerAndAnnouncesOnce
   dialogs_.files = {QStringLiteral("/opt/engines/MySjeng")};
   c.SeatItems[0][EngineControl::kSjeng]->trigger();
   EXPECT_EQ(dialogs_.asked.back().filter, QStringLiteral("Chess engine (*)"));
-  EXPECT_EQ(c.SeatEnginePath[0], "/opt/engines/MySjeng");
+  EXPECT_EQ(c.Seat(0).path, "/opt/engines/MySjeng");
   EXPECT_EQ(c.SeatEngineName(0), "MySjeng");
   EXPECT_FALSE(Server().mnuiBugEngineRoles[0]->isChecked());
   EXPECT_FALSE(Server().mnuiBughouseKestroEngine->isChecked());
@@ -644,8 +655,8 @@ TEST_F(EnginePlayTest, StuckSilentAndDeadEnginesAreSaidOnceAndTheirSeatsLeftAlon
   Server().StartGameMenuClick(0);
 
   ASSERT_TRUE(Wait([&] { return Pane(2).find("is stuck") != std::string::npos; })) << Pane(2);
-  EXPECT_EQ(c.RefusedMoves[2], 4);
-  EXPECT_EQ(c.Resyncs[2], 3);
+  EXPECT_EQ(c.Seat(2).refusedMoves, 4);
+  EXPECT_EQ(c.Seat(2).resyncs, 3);
   EXPECT_NE(Pane(2).find("Setting the engine up again (3 of 3)"), std::string::npos) << Pane(2);
   ASSERT_TRUE(Wait([&] { return Pane(3).find("has ended") != std::string::npos; })) << Pane(3);
   // An engine chosen during the game that refuses the position waits for the next game, and says so.
@@ -669,8 +680,8 @@ while read line; do case "$line" in setboard*) echo 'Error (unknown command): se
   ClickSquare(Server(), 1, sq::e4);
   ASSERT_TRUE(Wait([&] { return QFile::exists(engines.filePath("heard-e4")); }));
   Server().timerXBoardEngineTimer();  // its answer is read now, if not already
-  EXPECT_EQ(c.MovesSent[1], 0);
-  EXPECT_EQ(c.RefusedMoves[1], 0);
+  EXPECT_EQ(c.Seat(1).movesSent, 0);
+  EXPECT_EQ(c.Seat(1).refusedMoves, 0);
   EXPECT_EQ(Server().Game()->PliesA, 1);
   EXPECT_EQ(Server().Game()->PliesB, 0);
   for (const char* note : {"is stuck", "has ended"}) {
@@ -786,9 +797,6 @@ done
   bob.mnuiTakeRoles[1]->trigger();
   ASSERT_TRUE(Wait([&] { return (bob.OwnRoles & 16) != 0 && (Server().OwnRoles & 40) == 40; })) << Describe();
   auto& bobs = dynamic_cast<EngineControl&>(bob.Engines());
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("HOME", home_.path());
-  bobs.SetEngineEnvironment(environment);
   bobs.GiveSeatEngine(1, EngineControl::kSjeng, sitter);
   Control().GiveSeatEngine(2, EngineControl::kSjeng, listener);
   Server().StartGameMenuClick(0);
