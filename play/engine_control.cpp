@@ -247,24 +247,6 @@ void EngineControl::DeleteAgents() {
 // ---------------------------------------------------------------------------
 // The built-in player's turn.
 
-namespace {
-
-// The last-mover word that makes the search's rotation name a seat the
-// player plays and whose side is to move; the position's own word when that
-// seat already is one.
-int SearchRotationStart(const TwoBoardPosition& p, const int* flags) {
-  const bool toMove[4] = {p.sideToMoveA == 0, p.sideToMoveA != 0, p.sideToMoveB == 0, p.sideToMoveB != 0};
-  const int named = CKestroEngine::NextSeat(p.lastMoverSeat);
-  if (flags[named] && toMove[named]) return p.lastMoverSeat;
-  for (int last : {seatBlackA, seatWhiteA, seatWhiteB, seatBlackB}) {
-    const int seat = CKestroEngine::NextSeat(last);
-    if (flags[seat] && toMove[seat]) return last;
-  }
-  return p.lastMoverSeat;
-}
-
-}  // namespace
-
 void EngineControl::ComputerPlayerTurn() {
   CKestroGame* game = w_.Game();
   if (!game) return;
@@ -282,9 +264,7 @@ void EngineControl::ComputerPlayerTurn() {
   EngineStatus status;
   std::string tell;
   TwoBoardPosition position = g.Position;
-  // The search plays the seat its rotation names after the last mover; the
-  // boards do not keep in step, so it is pointed at one of its own seats to move.
-  if (builtIn_->Level == elSearch) position.lastMoverSeat = SearchRotationStart(position, flags);
+  if (builtIn_->Level == elSearch) position.lastMoverSeat = BuiltInSearchStart(position, flags);
   builtIn_->ChooseMove(result, position, status, tell);
   if (!tell.empty()) Talk(tell);
 
@@ -296,16 +276,8 @@ void EngineControl::ComputerPlayerTurn() {
     if (g.CountMoves(result.kind, result.from, result.to) != 0)
       w_.PlayOrSendMove(result.kind, result.from, result.to, result.promotion);
   }
-  if (status.any == 1 && w_.Game() == game) {
-    for (int board = 1; board <= 2; ++board) {
-      const int state = board == 1 ? status.boardA : status.boardB;
-      if (state == 0) continue;
-      const int toMove = board == 1 ? g.Position.sideToMoveA : g.Position.sideToMoveB;
-      const int waiting = SeatOf(board, toMove == 0 ? 1 : 0);
-      Talk(std::string(state == 1 ? "Checkmate !" : "Illegal move !") + " (" + g.PlayerNames[waiting] +
-           (board == 1 ? " on A board)" : " on B board)"));
-    }
-  }
+  if (w_.Game() != game) return;
+  for (const std::string& line : BuiltInStatusLines(status, g.Position, g.PlayerNames)) Talk(line);
 }
 
 // ---------------------------------------------------------------------------
@@ -503,22 +475,21 @@ bool EngineControl::TrainingEngineMissing(const std::string& path) {
 
 void EngineControl::HotseatTraining(int n) {
   if (!w_.Game()) return;
-  if (n == 1 || n == 2) {
-    const char* questions[4] = {"Sjeng as White on A board ? ", "Sjeng as Black on A board ? ",
-                                "Sjeng as White on B board ? ", "Sjeng as Black on B board ? "};
+  const TrainingPlan plan = HotseatTrainingPlan(n);
+  if (plan.engine == kSjeng) {
     // What the training changes, to be put back when an engine is missing.
     const int32_t ownBefore = w_.OwnRoles;
     const SeatPlayers before = seats_;
     for (int seat = 0; seat < 4; ++seat) {
       TakeSeat(seat);
       if (!w_.Game()) return;
-      if (seat == (n == 1 ? seatBlackB : seatWhiteA)) {
-        if (n == 2)
+      if (seat == plan.humanSeat) {
+        if (seat == seatWhiteA)
           AppDialogs().Message(&w_, QStringLiteral("Hotseat bughouse training"),
                                QStringLiteral("You will play as white on A board. "), {Answer::Ok}, Answer::Ok);
         continue;
       }
-      if (Ask(QString::fromLatin1(questions[seat]))) {
+      if (Ask(ToQString(SjengTrainingQuestion(seat)))) {
         if (TrainingEngineMissing(seats_.seat[seat].path)) {
           if (!w_.Game()) return;
           for (int s = 0; s < 4; ++s) {
@@ -536,20 +507,16 @@ void EngineControl::HotseatTraining(int n) {
       if (!w_.Game()) return;
     }
   } else {
-    const bool blackB = n == 3;
     const std::string sunsetter = bytes::LowerAscii(seats_.defaultPath).find("sunsetter") != std::string::npos
                                       ? seats_.defaultPath
                                       : DefaultPathFor(kSunsetter);
     // Without its engines the training would be three seats that never move.
     if (TrainingEngineMissing(sunsetter)) return;
-    const QString question = blackB
-                                 ? QStringLiteral("Hotseat training with Sunsetters : You will play as Black on B board, Oki ? ")
-                                 : QStringLiteral("Hotseat training with Sunsetters : You will play as White on A board, Oki ? ");
-    if (Ask(question)) {
+    if (Ask(ToQString(SunsetterTrainingQuestion(plan.humanSeat)))) {
       w_.Net().TakeAllRoles();
       seats_.defaultPath = sunsetter;
       for (int seat = 0; seat < 4; ++seat) {
-        if (seat == (blackB ? seatBlackB : seatWhiteA)) continue;
+        if (seat == plan.humanSeat) continue;
         seats_.seat[seat].path = sunsetter;
         seats_.seat[seat].engine = kSunsetter;
         ShowSeat(seat);

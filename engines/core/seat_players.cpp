@@ -2,6 +2,7 @@
 #include "engines/core/seat_players.h"
 
 #include "engines/core/engine_seats.h"
+#include "engines/core/kestro_engine.h"
 #include "game/bytes.h"
 
 namespace {
@@ -9,6 +10,12 @@ namespace {
 EngineCommand Tell(int seat, std::string_view line) { return {seat, CleanEngineLine(line), false}; }
 
 const char* BoardName(int board) { return board == 1 ? "A" : "B"; }
+
+// "White on A board"
+std::string SeatPlace(int seat) {
+  return std::string(kSeats[seat & 3].colour == 0 ? "White" : "Black") + " on " + BoardName(kSeats[seat & 3].board) +
+         " board";
+}
 
 // A partner window's engine asking its partner to go says "<name> (<seat>): go";
 // the engine here is told the bare word, as from a player.
@@ -133,4 +140,39 @@ std::vector<EngineCommand> SeatPlayers::OwnChat(const std::string& text, const E
       commands.push_back(Tell(s, "ptell " + text));
   }
   return commands;
+}
+
+int BuiltInSearchStart(const TwoBoardPosition& p, const int* flags) {
+  const bool toMove[4] = {p.sideToMoveA == 0, p.sideToMoveA != 0, p.sideToMoveB == 0, p.sideToMoveB != 0};
+  const int named = CKestroEngine::NextSeat(p.lastMoverSeat);
+  if (flags[named] && toMove[named]) return p.lastMoverSeat;
+  for (int last : {seatBlackA, seatWhiteA, seatWhiteB, seatBlackB}) {
+    const int seat = CKestroEngine::NextSeat(last);
+    if (flags[seat] && toMove[seat]) return last;
+  }
+  return p.lastMoverSeat;
+}
+
+std::vector<std::string> BuiltInStatusLines(const EngineStatus& status, const TwoBoardPosition& p,
+                                            const std::string* names) {
+  std::vector<std::string> lines;
+  if (status.any != 1) return lines;
+  for (int board = 1; board <= 2; ++board) {
+    const int state = board == 1 ? status.boardA : status.boardB;
+    if (state == 0) continue;
+    const int toMove = board == 1 ? p.sideToMoveA : p.sideToMoveB;
+    lines.push_back(std::string(state == 1 ? "Checkmate !" : "Illegal move !") + " (" +
+                    names[SeatOf(board, toMove == 0 ? 1 : 0)] + " on " + BoardName(board) + " board)");
+  }
+  return lines;
+}
+
+TrainingPlan HotseatTrainingPlan(int n) {
+  return {n <= 2 ? kEngineSjeng : kEngineSunsetter, n % 2 == 1 ? seatBlackB : seatWhiteA};
+}
+
+std::string SjengTrainingQuestion(int seat) { return "Sjeng as " + SeatPlace(seat) + " ? "; }
+
+std::string SunsetterTrainingQuestion(int humanSeat) {
+  return "Hotseat training with Sunsetters : You will play as " + SeatPlace(humanSeat) + ", Oki ? ";
 }

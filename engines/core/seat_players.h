@@ -81,6 +81,28 @@ struct SaidOutcome {
   std::vector<EngineCommand> commands;
 };
 
+// The built-in player's search plays the seat its rotation names after the
+// last mover; the boards do not keep in step, so it is pointed at one of its
+// own seats (`flags`) to move: the last-mover word that names one, the
+// position's own when that already does.
+int BuiltInSearchStart(const TwoBoardPosition& position, const int* flags);
+// What the built-in player's status says in the chat: per board that is not
+// 0, "Checkmate !" (1) or "Illegal move !" (2) with the player who is not to move.
+struct EngineStatus;
+std::vector<std::string> BuiltInStatusLines(const EngineStatus& status, const TwoBoardPosition& position,
+                                            const std::string* names);
+
+// The hotseat trainings 1-4: the engine the three other seats may get, and the user's seat.
+struct TrainingPlan {
+  EngineItem engine = kEngineSjeng;
+  int humanSeat = seatBlackB;
+};
+TrainingPlan HotseatTrainingPlan(int n);
+// "Sjeng as Black on A board ? "
+std::string SjengTrainingQuestion(int seat);
+// "Hotseat training with Sunsetters : You will play as White on A board, Oki ? "
+std::string SunsetterTrainingQuestion(int humanSeat);
+
 class SeatPlayers {
  public:
   SeatPlayer seat[4];

@@ -160,4 +160,16 @@ TEST(SeatPlayers, APartnersChatReachesTheEngineAndItsGoIsSaidAsTheEngines) {
   EXPECT_TRUE(players.OwnChat("go", views).empty());
 }
 
+TEST(SeatPlayers, TheTrainingsAskForTheSeatsTheyGive) {
+  EXPECT_EQ(SjengTrainingQuestion(seatWhiteA), "Sjeng as White on A board ? ");
+  EXPECT_EQ(SjengTrainingQuestion(seatBlackB), "Sjeng as Black on B board ? ");
+  EXPECT_EQ(SunsetterTrainingQuestion(HotseatTrainingPlan(3).humanSeat),
+            "Hotseat training with Sunsetters : You will play as Black on B board, Oki ? ");
+  EXPECT_EQ(SunsetterTrainingQuestion(HotseatTrainingPlan(4).humanSeat),
+            "Hotseat training with Sunsetters : You will play as White on A board, Oki ? ");
+  EXPECT_EQ(HotseatTrainingPlan(1).engine, kEngineSjeng);
+  EXPECT_EQ(HotseatTrainingPlan(2).humanSeat, seatWhiteA);
+  EXPECT_EQ(HotseatTrainingPlan(3).engine, kEngineSunsetter);
+}
+
 }  // namespace
