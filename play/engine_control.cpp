@@ -25,7 +25,7 @@ namespace {
 
 using Answer = Dialogs::Answer;
 
-constexpr int kStartIntervalMs = 10000;
+constexpr int kStartIntervalMs = static_cast<int>(SeatPlayers::kGreetingWaitMs);
 constexpr int kAnalysisIntervalMs = 500;
 constexpr int kPaneLimit = 1 << 20;
 
@@ -132,15 +132,9 @@ void EngineControl::AddPaneLine(int seat, const std::string& line) {
 }
 
 void EngineControl::Note(int seat, const std::string& note) {
+  if (note.empty()) return;
   AddPaneLine(seat, note);
   Talk(note);
-}
-
-void EngineControl::ClearSeatNote(int seat) {
-  SeatPlayer& s = seats_.seat[seat];
-  s.phase = SeatPlayer::kStarting;
-  s.startTick = TfrmKestrovane::TickCount10ms();
-  s.refusedMoves = s.movesSent = s.resyncs = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -192,7 +186,7 @@ void EngineControl::StartEngines(int kind) {
   analysing_ = false;
   seats_.NewGame();
   for (int seat = 0; seat < 4; ++seat) {
-    ClearSeatNote(seat);
+    seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
     w_.reXBoardEngine[seat]->clear();
   }
   TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, kStartIntervalMs);
@@ -231,7 +225,7 @@ void EngineControl::JoinGameUnderWay(int seat, EngineItem engine) {
     AddPaneLine(seat, NoPositionNote(FileNameOf(s.path)));
     return;
   }
-  ClearSeatNote(seat);
+  seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
   CXBoardEngineAgent* agent = StartSeatAgent(seat, engine);
   if (!agent) return;
   AppendToPane(seat, agent->InitPosition(game->Position, kSeats[seat].board));
@@ -290,27 +284,19 @@ void EngineControl::PollEngines() {
 
 void EngineControl::PollSeat(int seat, int64_t now) {
   CXBoardEngineAgent* agent = agents_[seat].get();
-  SeatPlayer& s = seats_.seat[seat];
-  if (!agent || s.phase == SeatPlayer::kEnded) return;
+  if (!agent || seats_.seat[seat].phase == SeatPlayer::kEnded) return;
   std::string text;
   const std::string move = agent->ReadMove(text);
   if (!agent->Running) {
     AppendToPane(seat, text);
-    s.phase = SeatPlayer::kEnded;
-    Note(seat, std::string("The ") + kSeatWords[seat] + " engine " + agent->Name +
-                   " has ended; the seat waits until the next game starts it.");
+    Note(seat, seats_.EngineEnded(seat, agent->Name));
     return;
   }
   // Output before the engine's greeting never reaches the pane.
   if (agent->GreetedFrom() != std::string::npos) AppendToPane(seat, text.substr(agent->GreetedFrom()));
-  if (!agent->Greeted()) {
-    if (s.phase == SeatPlayer::kStarting && now - s.startTick >= kStartIntervalMs) {
-      s.phase = SeatPlayer::kSilent;
-      AddPaneLine(seat, "No greeting line came from " + agent->Name + ": its output is ignored.");
-    }
-    return;
-  }
-  if (s.phase == SeatPlayer::kStarting || s.phase == SeatPlayer::kSilent) s.phase = SeatPlayer::kPlaying;
+  const std::string silent = seats_.GreetingSeen(seat, agent->Name, agent->Greeted(), now);
+  if (!silent.empty()) AddPaneLine(seat, silent);
+  if (!agent->Greeted()) return;
   if (agent->PositionRefused) {
     AddPaneLine(seat, NoPositionNote(agent->Name));
     agents_[seat].reset();
@@ -336,23 +322,16 @@ void EngineControl::PollSeat(int seat, int64_t now) {
 void EngineControl::PlayEngineMove(int seat, CXBoardEngineAgent& agent, const std::string& move) {
   // WhiteA's engine plays only in a network game.
   if (seat == seatWhiteA && w_.NetworkMode == 0) return;
-  SeatPlayer& s = seats_.seat[seat];
   CKestroGame& g = *w_.Game();
   const std::string token = EngineMoveToken(g, seat, move);
   if (token.empty()) {
-    ++s.refusedMoves;
-    const bool retries = agent.ResyncsLeft() > 0;
+    const bool setUpAgain = agent.ResyncsLeft() > 0;
     AppendToPane(seat, agent.RefuseMove(move, g.Position, kSeats[seat].board));
-    if (retries) ++s.resyncs;
-    if (!retries && s.phase != SeatPlayer::kStuck) {
-      s.phase = SeatPlayer::kStuck;
-      Note(seat, std::string("The ") + kSeatWords[seat] + " engine " + agent.Name +
-                     " is stuck: the rules refuse its moves and it can not be set up again.");
-    }
+    Note(seat, seats_.MoveRefused(seat, agent.Name, setUpAgain));
     return;
   }
   agent.MoveAccepted();
-  ++s.movesSent;
+  seats_.MoveSent(seat);
   AddPaneLine(seat, "KVXN <-- " + token);
   move_road::PlayOrSendToken(w_, token, seat);
 }
@@ -415,7 +394,7 @@ void EngineControl::AnalyzePositionA() {
   CKestroGame* game = w_.Game();
   if (!game) return;
   w_.reXBoardEngine[0]->clear();
-  ClearSeatNote(0);
+  seats_.EngineStarting(0, TfrmKestrovane::TickCount10ms());
   TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, kStartIntervalMs);
   // Stopping never blocks, so the new engine need not wait for the old one.
   if (agents_[0] && agents_[0]->Path != seats_.defaultPath) agents_[0].reset();

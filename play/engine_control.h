@@ -120,7 +120,6 @@ class EngineControl : public EngineSeam {
   void JoinGameUnderWay(int seat, EngineItem engine);
   // The seat's engine is switched off: it is stopped and plays no more.
   void StopSeatEngine(int seat);
-  void ClearSeatNote(int seat);
   void TakeSeat(int seat);
   bool Ask(const QString& question);
 

@@ -71,6 +71,46 @@ void SeatPlayers::NewGame() {
   MoveMade();
 }
 
+void SeatPlayers::EngineStarting(int seatIndex, int64_t tick) {
+  SeatPlayer& s = seat[seatIndex & 3];
+  s.phase = SeatPlayer::kStarting;
+  s.startTick = tick;
+  s.refusedMoves = s.movesSent = s.resyncs = 0;
+}
+
+std::string SeatPlayers::EngineEnded(int seatIndex, const std::string& name) {
+  SeatPlayer& s = seat[seatIndex & 3];
+  if (s.phase == SeatPlayer::kEnded) return {};
+  s.phase = SeatPlayer::kEnded;
+  return std::string("The ") + kSeatWords[seatIndex & 3] + " engine " + name +
+         " has ended; the seat waits until the next game starts it.";
+}
+
+std::string SeatPlayers::GreetingSeen(int seatIndex, const std::string& name, bool greeted, int64_t now) {
+  SeatPlayer& s = seat[seatIndex & 3];
+  const bool waiting = s.phase == SeatPlayer::kStarting || s.phase == SeatPlayer::kSilent;
+  if (greeted) {
+    if (waiting) s.phase = SeatPlayer::kPlaying;
+    return {};
+  }
+  if (s.phase != SeatPlayer::kStarting || now - s.startTick < kGreetingWaitMs) return {};
+  s.phase = SeatPlayer::kSilent;
+  return "No greeting line came from " + name + ": its output is ignored.";
+}
+
+std::string SeatPlayers::MoveRefused(int seatIndex, const std::string& name, bool setUpAgain) {
+  SeatPlayer& s = seat[seatIndex & 3];
+  ++s.refusedMoves;
+  if (setUpAgain) {
+    ++s.resyncs;
+    return {};
+  }
+  if (s.phase == SeatPlayer::kStuck) return {};
+  s.phase = SeatPlayer::kStuck;
+  return std::string("The ") + kSeatWords[seatIndex & 3] + " engine " + name +
+         " is stuck: the rules refuse its moves and it can not be set up again.";
+}
+
 void SeatPlayers::MoveMade() {
   for (int s = 0; s < 4; ++s) {
     lastTell_[s].clear();

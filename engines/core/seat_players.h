@@ -113,6 +113,20 @@ class SeatPlayers {
 
   // A game starts: every board's end may be said again, and tells are counted afresh.
   void NewGame();
+
+  // The seat's engine starts for a game or an analysis at `tick`: its phase,
+  // counts and notes begin afresh.
+  void EngineStarting(int seatIndex, int64_t tick);
+  // What the engine timer finds, each as the note to say once (empty when
+  // said already, or when there is nothing to say):
+  // the engine has ended;
+  std::string EngineEnded(int seatIndex, const std::string& name);
+  // it has greeted, or not yet (noted once its start-up time has passed);
+  std::string GreetingSeen(int seatIndex, const std::string& name, bool greeted, int64_t now);
+  // the rules refused its move, and it was set up again or could not be.
+  std::string MoveRefused(int seatIndex, const std::string& name, bool setUpAgain);
+  void MoveSent(int seatIndex) { ++seat[seatIndex & 3].movesSent; }
+  static constexpr int64_t kGreetingWaitMs = 10000;
   // A move was made: tells are counted afresh.
   void MoveMade();
 

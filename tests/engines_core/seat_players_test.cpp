@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engines/core/kestro_engine.h"
 #include "game/kestro_game.h"
 
 void PrintTo(const EngineCommand& c, std::ostream* os) {
@@ -170,6 +171,47 @@ TEST(SeatPlayers, TheTrainingsAskForTheSeatsTheyGive) {
   EXPECT_EQ(HotseatTrainingPlan(1).engine, kEngineSjeng);
   EXPECT_EQ(HotseatTrainingPlan(2).humanSeat, seatWhiteA);
   EXPECT_EQ(HotseatTrainingPlan(3).engine, kEngineSunsetter);
+}
+
+TEST(SeatPlayers, TheBuiltInPlayersStatusNamesThePlayerWhoIsNotToMove) {
+  TwoBoardPosition p;
+  p.sideToMoveA = 1;  // Black is mated on A
+  p.sideToMoveB = 0;
+  const std::string names[5] = {"Ann", "Bob", "Cid", "Dan", "Arbiter"};
+  EngineStatus status;
+  EXPECT_TRUE(BuiltInStatusLines(status, p, names).empty());
+  status.any = 1;
+  status.boardA = 1;
+  status.boardB = 2;
+  EXPECT_EQ(BuiltInStatusLines(status, p, names),
+            (std::vector<std::string>{"Checkmate ! (Ann on A board)", "Illegal move ! (Dan on B board)"}));
+}
+
+TEST(SeatPlayers, AnEnginesEndSilenceAndStuckMovesAreNotedOncePerStart) {
+  SeatPlayers players;
+  players.EngineStarting(seatBlackA, 1000);
+  // Silent until its start-up time has passed, then noted once; a greeting after all lets it play.
+  EXPECT_EQ(players.GreetingSeen(seatBlackA, "quiet", false, 1000 + SeatPlayers::kGreetingWaitMs - 1), "");
+  EXPECT_EQ(players.GreetingSeen(seatBlackA, "quiet", false, 1000 + SeatPlayers::kGreetingWaitMs),
+            "No greeting line came from quiet: its output is ignored.");
+  EXPECT_EQ(players.GreetingSeen(seatBlackA, "quiet", false, 99999), "");
+  EXPECT_EQ(players.GreetingSeen(seatBlackA, "quiet", true, 99999), "");
+  EXPECT_EQ(players.seat[seatBlackA].phase, SeatPlayer::kPlaying);
+  // Refused moves: set up again while it may be, then stuck, said once.
+  EXPECT_EQ(players.MoveRefused(seatBlackA, "quiet", true), "");
+  const std::string stuck = "The BlackA engine quiet is stuck: the rules refuse its moves and it can not be set up again.";
+  EXPECT_EQ(players.MoveRefused(seatBlackA, "quiet", false), stuck);
+  EXPECT_EQ(players.MoveRefused(seatBlackA, "quiet", false), "");
+  EXPECT_EQ(players.seat[seatBlackA].refusedMoves, 3);
+  EXPECT_EQ(players.seat[seatBlackA].resyncs, 1);
+  const std::string ended = "The BlackA engine quiet has ended; the seat waits until the next game starts it.";
+  EXPECT_EQ(players.EngineEnded(seatBlackA, "quiet"), ended);
+  EXPECT_EQ(players.EngineEnded(seatBlackA, "quiet"), "");
+  // A new start begins afresh.
+  players.EngineStarting(seatBlackA, 5000);
+  EXPECT_EQ(players.seat[seatBlackA].refusedMoves, 0);
+  EXPECT_EQ(players.MoveRefused(seatBlackA, "quiet", false), stuck);
+  EXPECT_EQ(players.EngineEnded(seatBlackA, "quiet"), ended);
 }
 
 }  // namespace
