@@ -13,14 +13,6 @@
 #include "engines/core/engine_text.h"
 #include "game/position.h"
 
-struct XBoardAnalyseProperties {
-  int32_t variant = 1;
-  int32_t side = 15;  // non-zero selects "black"
-  std::string setboardCommand = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
-  std::string holdingCommand = "holding [] []";
-  std::string coinCommand = "coin $e4";
-};
-
 // How a stopped engine ended: still ending, exited after the quit word,
 // ended by a terminate signal, killed, or it had already ended (or never ran)
 // when it was stopped.

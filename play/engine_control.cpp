@@ -404,18 +404,7 @@ void EngineControl::AnalyzePositionA() {
   }
   analysing_ = true;
   CXBoardEngineAgent& agent = *agents_[0];
-  const QString variant = w_.cbo_ChessVariant->currentText();
-  if (variant == QStringLiteral("bughouse")) {
-    agent.Analysis.variant = 1;
-    agent.Analysis.holdingCommand = HoldingsToXBoard(game->Position, 1);
-  } else if (variant == QStringLiteral("coin")) {
-    agent.Analysis.variant = 5;
-    agent.Analysis.coinCommand = CoinToXBoard(game->Position, 1);
-  } else {
-    agent.Analysis.variant = 0;
-  }
-  agent.Analysis.side = game->Position.sideToMoveA;
-  agent.Analysis.setboardCommand = PositionToSetboard(game->Position);
+  agent.Analysis = AnalysisOfBoardA(game->Position, FromQString(w_.cbo_ChessVariant->currentText()));
   AppendToPane(0, agent.InitAnalysis());
   TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, kAnalysisIntervalMs);
   w_.EnginesStopped = 0;
