@@ -25,13 +25,13 @@ constexpr const char* kSjeng = "/usr/games/sjeng";
 constexpr int kStallMs = 30000;
 constexpr int kBoundMs = 600000;
 
-struct SeatPlayer {
+struct ProbeSeat {
   int level = 0;     // the built-in player's level, or 0
   std::string path;  // an XBoard engine, or empty
 };
 
 // One seat word, or nothing when it names no player.
-bool ReadSeat(const std::string& word, SeatPlayer& seat) {
+bool ReadSeat(const std::string& word, ProbeSeat& seat) {
   for (int level : {100, 500, 600, 700})
     if (word == "kvx" + std::to_string(level)) {
       seat.level = level;
@@ -54,7 +54,7 @@ bool BoardHasMove(CKestroGame& g, int board) {
 }  // namespace
 
 int RunSelfplay(int& argc, char** argv, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  SeatPlayer seats[4];
+  ProbeSeat seats[4];
   bool ok = args.size() == 6;
   for (int seat = 0; ok && seat < 4; ++seat) ok = ReadSeat(args[static_cast<size_t>(seat) + 1], seats[seat]);
   const int plies = ok ? bytes::ToIntDef(args[5], -1) : -1;
@@ -141,7 +141,7 @@ int RunSelfplay(int& argc, char** argv, const std::vector<std::string>& args, st
     }
   for (int seat = 0; seat < 4; ++seat)
     out << "seat " << args[static_cast<size_t>(seat) + 1] << " moves " << made[seat] << " refused "
-        << control->RefusedMoves[seat] << " resyncs " << control->Resyncs[seat] << '\n';
+        << control->Seat(seat).refusedMoves << " resyncs " << control->Seat(seat).resyncs << '\n';
   out << "end " << end << '\n';
   out.flush();
   window.reset();

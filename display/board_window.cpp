@@ -151,8 +151,6 @@ TfrmKestroForm::TfrmKestroForm(QWidget* parent) : QWidget(parent) {
   ProgramFolder = paths::ProgramFolder();
   SysFolder = paths::Below("Sys/");
   BpgnFolder = paths::Below("Bpgn/");
-  DefaultEngine = paths::Below("Engines/Sjeng85/Sjeng85.Exe");
-  for (std::string& engine : EnginePaths) engine = DefaultEngine;
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

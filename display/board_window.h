@@ -88,11 +88,8 @@ class TfrmKestroForm : public QWidget {
   QSize sizeHint() const override;
   int MoveInputMode = 2;  // 0 click-click, 1 drag, 2 either
 
-  // Folders and engines.
+  // Folders.
   std::string ProgramFolder, SysFolder, BpgnFolder;
-  std::string DefaultEngine;
-  std::string EnginePaths[4];
-  int EngineTimerCounters[4] = {1, 1, 1, 1};
   std::string SaveDialogFolder;  // initial folder of the game-record save dialog
 
   // Sensible square sizes in pixels.

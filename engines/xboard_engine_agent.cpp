@@ -18,6 +18,7 @@
 #endif
 
 #include "engines/core/engine_seats.h"
+#include "engines/core/seat_players.h"
 
 CXBoardEngineAgent::CXBoardEngineAgent(int id, const std::string& folder, const std::string& fileName)
     : Id(id), Name(fileName), Path(folder + fileName), Folder(folder) {}
@@ -124,7 +125,7 @@ int CXBoardEngineAgent::Send(const std::string& line) {
   if (!Running || !Process) return 0;
   if (Starting && !Restarted) SentWhileStarting.push_back(line);
   if (Process->state() == QProcess::NotRunning) return 0;
-  const std::string text = line + "\n";
+  const std::string text = CleanEngineLine(line) + "\n";
   Process->write(text.data(), static_cast<qint64>(text.size()));
   Process->waitForBytesWritten(0);
   return 0;
@@ -284,8 +285,10 @@ std::string CXBoardEngineAgent::InitAnalysis() {
 std::string CXBoardEngineAgent::ReadMove(std::string& text) {
   text.clear();
   std::string output;
+  ShownFrom = 0;
   if (Read(output) > 0) {
     text = output;
+    const bool greeted = GreetingSeen;
     for (const std::string& line : Lines.Feed(output)) {
       if (!GreetingSeen) {
         GreetingSeen = FindEngineGreeting(line) != std::string::npos;
@@ -301,6 +304,13 @@ std::string CXBoardEngineAgent::ReadMove(std::string& text) {
         Moves.push_back(move);
       else
         text += "\r\nNot an XBoard move, not played: " + move;
+    }
+    if (!GreetingSeen) {
+      ShownFrom = std::string::npos;
+    } else if (!greeted) {
+      const size_t at = FindEngineGreeting(output);
+      const size_t lineEnd = at == std::string::npos || at == 0 ? std::string::npos : output.rfind('\n', at - 1);
+      ShownFrom = at == std::string::npos || lineEnd == std::string::npos ? 0 : lineEnd + 1;
     }
   } else if (output != kNoNewData) {
     text = output;

@@ -13,14 +13,6 @@
 #include "engines/core/engine_text.h"
 #include "game/position.h"
 
-struct XBoardAnalyseProperties {
-  int32_t variant = 1;
-  int32_t side = 15;  // non-zero selects "black"
-  std::string setboardCommand = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
-  std::string holdingCommand = "holding [] []";
-  std::string coinCommand = "coin $e4";
-};
-
 // How a stopped engine ended: still ending, exited after the quit word,
 // ended by a terminate signal, killed, or it had already ended (or never ran)
 // when it was stopped.
@@ -43,6 +35,7 @@ class CXBoardEngineAgent {
   // terminate and a kill after grace periods, all while the event loop runs.
   // An engine that has already ended is reported as such at once.
   int Stop();
+  // Every line is cleaned of control bytes and capped before it goes.
   int Send(const std::string& line);
   // Returns the number of characters of engine output in `text`; with 0,
   // `text` is a notice for the engine's pane. An engine that ends before it
@@ -61,6 +54,11 @@ class CXBoardEngineAgent {
   // What the engine said since the last call (results, resignations, partner
   // tells), in order; read from the same lines as the moves.
   std::vector<EngineSaying> TakeSayings();
+  // Where the engine's output in the text of the last ReadMove begins to
+  // answer the latest set-up: 0 when all of it does, npos when none does (no
+  // greeting yet). Output before the greeting is the engine's start-up talk.
+  size_t GreetedFrom() const { return ShownFrom; }
+  bool Greeted() const { return GreetingSeen; }
   // An engine move the rules refused: noted in the returned log text, and
   // while retries remain the engine is set up again on `board` of `position`
   // (its own side to move) and told to go. ResyncsLeft says whether it was.
@@ -127,6 +125,7 @@ class CXBoardEngineAgent {
   std::deque<std::string> Moves;
   std::vector<EngineSaying> Sayings;
   bool GreetingSeen = false;
+  size_t ShownFrom = 0;
   int32_t SetUps = 0;  // set-ups sent to the running process
   int32_t Resyncs = 0;
   std::shared_ptr<EngineEnd> LastStop;

@@ -82,4 +82,12 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
+std::string WithoutControlBytes(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (!IsControlByte(static_cast<unsigned char>(c))) out += c;
+  return out;
+}
+
 }  // namespace bytes

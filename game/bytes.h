@@ -27,6 +27,10 @@ int32_t ToIntDef(std::string_view s, int32_t def);
 std::string UpperAscii(std::string_view s);
 std::string LowerAscii(std::string_view s);
 std::string TrimRight(std::string_view s);
+// Bytes below the blank and DEL: nothing that crosses a boundary as text keeps them.
+inline bool IsControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+// `s` without its control bytes.
+std::string WithoutControlBytes(std::string_view s);
 // Saturating conversion of a 64-bit value to 32 bits.
 int32_t Clamp32(int64_t v);
 

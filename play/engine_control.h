@@ -1,17 +1,17 @@
 #pragma once
-// The computer players of the play window: the built-in player, one XBoard
-// engine agent per seat, the ComputerPlayer menu, the engine timer's work,
-// what the engines are told after each move, the analysis of board A and the
-// hotseat trainings.
-#include <QProcessEnvironment>
+// The Qt glue of the seats' computer players (engines/core/seat_players):
+// the ComputerPlayer menu that shows and sets the model (engine_menu.cpp),
+// one XBoard engine agent per seat with its pane, the engine timer's work,
+// the built-in player's turn, the analysis of board A and the trainings.
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 #include "engines/core/engine_text.h"
+#include "engines/core/seat_players.h"
 #include "game/position.h"
 #include "play/engine_seam.h"
 
@@ -24,7 +24,10 @@ class TfrmKestrovane;
 
 class EngineControl : public EngineSeam {
  public:
-  enum EngineItem { kNone = 0, kSjeng = 1, kSunsetter = 2 };
+  using EngineItem = ::EngineItem;
+  static constexpr EngineItem kNone = kEngineNone;
+  static constexpr EngineItem kSjeng = kEngineSjeng;
+  static constexpr EngineItem kSunsetter = kEngineSunsetter;
 
   explicit EngineControl(TfrmKestrovane& window);
   ~EngineControl() override;
@@ -36,6 +39,7 @@ class EngineControl : public EngineSeam {
   void DeleteComputerPlayer() override;
   std::string SeatEngineName(int seat) const override;
   void StartEngines(int kind) override;
+  void AnalysisOutOfView() override;
   void TellComputerPlayers(const net::RelayedMove& move) override;
   void ServerAppliedMove(const BpgnMove& move, const std::string& text) override;
   void NoComputerPlayers() override;
@@ -47,7 +51,7 @@ class EngineControl : public EngineSeam {
   void ChatArrived(const std::string& sender, const std::string& text) override;
   void OwnChatLine(const std::string& text) override;
 
-  // --- menu work ---
+  // --- the menu (engine_menu.cpp) ---
   void UpdateOwnEngineRoles(bool announce);
   void UpdateXBoardEnginesFlag(bool announce);
   // The engine file dialog; true when a file was chosen.
@@ -57,20 +61,19 @@ class EngineControl : public EngineSeam {
   void SeatEngineClick(int seat, EngineItem item);
   void SeatSpeedClick(int seat);
   void SendToEngineClick(int seat);
-
-  // --- without dialogs (tools and tests) ---
   // The built-in player plays `seat` at `level` (100, 500, 600, 700).
   void GiveSeatBuiltIn(int seat, int level);
   // An XBoard engine plays `seat` from `path`, at `speed` 1-9.
   void GiveSeatEngine(int seat, EngineItem item, const std::string& path, int speed = 1);
-  // The environment new engine processes get (unset: the program's).
-  void SetEngineEnvironment(const QProcessEnvironment& environment) { environment_ = environment; }
+  // The engine file offered for an item: the program's own engine folder, or
+  // on systems without it the packaged Sjeng.
+  static std::string DefaultPathFor(EngineItem item);
 
   // --- state ---
+  // The model the menus show: per seat its computer player, and the default engine file.
+  SeatPlayers& Seats() { return seats_; }
+  const SeatPlayer& Seat(int seat) const { return seats_.seat[seat & 3]; }
   int32_t EngineRolesMask = 0;
-  int32_t GreetingGate[4] = {1, 1, 1, 1};
-  std::string DefaultEnginePath;
-  std::string SeatEnginePath[4];
   QAction* SeatItems[4][3] = {};  // None, Sjeng, Sunsetter
   QAction* SpeedItems[4] = {};
   QAction* PowerItems[4] = {};    // levels 100, 500, 600, 700
@@ -81,27 +84,26 @@ class EngineControl : public EngineSeam {
   QPushButton* SendButtons[4] = {};
   CXBoardEngineAgent* Agent(int seat) const { return agents_[seat & 3].get(); }
   CKestroEngine* BuiltIn() const { return builtIn_.get(); }
-  // Per seat since its game started: moves sent, moves the rules refused,
-  // and the times the engine was set up again after a refusal.
-  int MovesSent[4] = {};
-  int RefusedMoves[4] = {};
-  int Resyncs[4] = {};
 
  private:
+  // engine_menu.cpp
   void BuildMenu();
   void BuildSendControls();
+  void ShowSeat(int seat);
+  void SetSeatEngine(int seat, EngineItem engine, bool announce);
+
   void Talk(const std::string& text);
   void AppendToPane(int seat, const std::string& text);
   void AddPaneLine(int seat, const std::string& line);
+  // Said in the seat's pane and in the chat.
+  void Note(int seat, const std::string& note);
   void PollSeat(int seat, int64_t now);
   void PlayEngineMove(int seat, CXBoardEngineAgent& agent, const std::string& move);
-  // A result, a resignation or a partner tell of the seat's engine.
-  void Said(int seat, const EngineSaying& saying);
-  void PassPartnerTell(int seat, const std::string& tell);
-  // The seat's engine hears `text` from its partner, a player.
-  void TellEngineFromPartner(int seat, const std::string& text);
-  bool SeatPlayedByComputer(int seat) const;
+  void Send(const std::vector<EngineCommand>& commands);
+  EngineSeatView ViewOf(int seat) const;
+  void Views(EngineSeatViews& views) const;
   bool SeatIsOwn(int seat) const;
+  bool SeatHasEngine(int seat) const;
   // The training can not start an engine from `path`: said, true.
   bool TrainingEngineMissing(const std::string& path);
   // A computer player was chosen for the seat: true when a game is under way
@@ -109,11 +111,7 @@ class EngineControl : public EngineSeam {
   bool ComputerPlayerChosen(int seat);
   void AfterMove(const BpgnMove& move, const std::string& text, const int32_t* holdingsBeforeA,
                  const int32_t* holdingsBeforeB);
-  void SendLogged(int seat, const std::string& line);
   void NoteHoldings();
-  int SeatThinkingTime(int seat) const;
-  EngineItem CheckedEngineItem(int seat) const;
-  bool SeatHasEngine(int seat) const;
   std::unique_ptr<CXBoardEngineAgent> NewAgent(int id, const std::string& path) const;
   // The seat's engine started with its settings for the game; null (and
   // said in the pane and the chat) when it could not be started.
@@ -122,29 +120,15 @@ class EngineControl : public EngineSeam {
   void JoinGameUnderWay(int seat, EngineItem engine);
   // The seat's engine is switched off: it is stopped and plays no more.
   void StopSeatEngine(int seat);
-  void ClearSeatNote(int seat);
   void TakeSeat(int seat);
-  void SjengForSeat(int seat);
   bool Ask(const QString& question);
-  void ClearSeatNotes();
 
   TfrmKestrovane& w_;
+  SeatPlayers seats_;
   std::unique_ptr<CKestroEngine> builtIn_;
   std::array<std::unique_ptr<CXBoardEngineAgent>, 4> agents_;
-  std::optional<QProcessEnvironment> environment_;
-  int64_t startTick_[4] = {};
   int gameKind_ = -1;       // kind of the bughouse or Coin game under way, -1 before the first
   bool analysing_ = false;  // the WhiteA agent serves the analysis of board A
-  bool greetingNoted_[4] = {};
-  bool dead_[4] = {};
-  bool stuck_[4] = {};
-  std::string gateCarry_[4];
-  // A game's end is said once per board.
-  bool resultSaid_[2] = {};
-  // Engines that answer each other's tells could do so for ever: between two
-  // moves a seat's tell is passed on once and only so many of them.
-  std::string lastTell_[4];
-  int tellsPassed_[4] = {};
   int32_t holdingsA_[kSlots] = {};
   int32_t holdingsB_[kSlots] = {};
 };

@@ -29,6 +29,9 @@ class EngineSeam {
   // A bughouse or Coin game of `kind` has started: start the seats' engines
   // and, when it plays, the built-in computer player.
   virtual void StartEngines(int kind) { (void)kind; }
+  // The analysis pane can no longer be seen (a new game, set-up mode left):
+  // its engine ends.
+  virtual void AnalysisOutOfView() {}
 
   // --- after a move of a bughouse or Coin game ---
   // A relayed move this window has applied.

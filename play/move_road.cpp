@@ -152,12 +152,20 @@ void MouseUp(TfrmKestrovane& w, int x, int y) {
 
 bool PlayOrSend(TfrmKestrovane& w, int kind, int from, int to, int promotion) {
   CKestroGame& g = *w.Game();
-  const std::string token = g.MoveToBpgn(g.Position, kind, from, to, promotion, g.PliesA, g.PliesB);
+  return PlayOrSendToken(w, g.MoveToBpgn(g.Position, kind, from, to, promotion, g.PliesA, g.PliesB));
+}
+
+bool PlayOrSendToken(TfrmKestrovane& w, const std::string& token, int seat) {
+  CKestroGame& g = *w.Game();
   const std::string moveText = token + "{180}";
   g.TrialPosition = g.Position;
   BpgnMove trial;
   trial.token = moveText;
   if (!g.PlayMove(trial, g.TrialPosition)) return false;
+  if (seat >= 0 && (trial.moverSeat & 3) != (seat & 3)) return false;
+  // The move replaces a half-made one of its board, whose frame the drawing
+  // after the move would otherwise show again.
+  if (seat >= 0) (trial.board == 2 ? w.SelectionB : w.SelectionA) = MoveSelection{};
   if (!w.InNetworkGame())
     PlayLocal(w, moveText);
   else

@@ -444,7 +444,7 @@ bool NetSession::StartServerOn(uint16_t port) {
   LogHeldGame();
   w_.StartNewGame(0);
   // The administrator's rights come with Login.
-  w_.OwnPlayer.roles = w_.OwnPlayer.engineRoles = table_.At(0).roles = 0;
+  w_.OwnPlayer.roles = table_.At(0).roles = 0;
   w_.OwnPlayer.ownSeat = w_.OwnPlayer.partnerSeat = w_.OwnPlayer.opponentSeat = w_.OwnPlayer.partnersOpponentSeat =
       net::kSeatNone;
   w_.ShowName(QStringLiteral("Supervisor"));
@@ -497,7 +497,7 @@ void NetSession::JoinServer(const std::string& address, uint16_t port) {
 
   w_.OwnPlayer.handle.clear();  // none until Login
   w_.edClientHandle->clear();
-  w_.OwnPlayer.roles = w_.OwnPlayer.engineRoles = 0;
+  w_.OwnPlayer.roles = 0;
   w_.OwnPlayer.ownSeat = w_.OwnPlayer.partnerSeat = w_.OwnPlayer.opponentSeat = w_.OwnPlayer.partnersOpponentSeat =
       net::kSeatNone;
   beforeJoin_ = {w_.mnuiLogGameBeforeStartingNew->isChecked(), w_.mnuiMakeLogs->isChecked()};

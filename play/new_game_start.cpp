@@ -20,6 +20,7 @@ namespace {
 // out of set-up mode, no move selected, plies 0, picture origin 0.
 void TakeNewGame(TfrmKestrovane& w, std::unique_ptr<CKestroGame> game, const std::string& header) {
   w.SetupMode = 0;
+  w.Engines().AnalysisOutOfView();
   w.SelectionA = w.SelectionB = MoveSelection{};
   w.ReplaceGame(std::move(game));  // keeps the look and the piece set
   w.RecordPane().Append("\r\n\r\n" + header);

@@ -91,6 +91,7 @@ void SaveAndPlay(TfrmKestrovane& w) {
   else
     w.RecordPane().Append("\r\n\r\n" + setup);
   w.SetupMode = 0;
+  w.Engines().AnalysisOutOfView();
   w.SelectionA = w.SelectionB = MoveSelection{};
   // The record starts here, so its moves count from 1 as the loader reads them.
   g.PliesA = g.PliesB = 0;

@@ -1,8 +1,7 @@
 #pragma once
-// The four seats as the engine control sees them: which board, which move
-// number form, who the opponent is; the greeting lines of the engines; the
-// speed kept in a menu hint; and the checking of an engine's move on a
-// scratch position before it is sent.
+// The greeting lines of the engines, the speed item's hint, the game kinds
+// each engine plays, and the checking of an engine's move on a scratch
+// position before it goes the road of every move.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,24 +9,13 @@
 #include "game/kestro_game.h"
 #include "game/position.h"
 
-struct EngineSeatRow {
-  int board;                     // 1 A, 2 B
-  const char* moveNumberFormat;  // "%dA." ...
-  int opponent;                  // the seat across the same board
-  int partnerBoardSeats[2];      // the two seats of the other board
-  bool onlyInNetworkGame;        // moves passed on only in a network game
-};
-extern const EngineSeatRow kEngineSeats[4];
-
 // The lines by which an engine says it is ready.
 extern const char* const kEngineGreetings[3];
 // Position of the first greeting line in `text`, npos when there is none.
 size_t FindEngineGreeting(std::string_view text);
 
-// "Winboard Engine WhiteA speed : 5": the speed sits at character 32.
+// "Winboard Engine WhiteA speed : 5", the speed item's hint.
 std::string EngineSpeedHint(int seat, int speed);
-// The digit at character 32 of a speed hint; 1 when it is not 1-9.
-int EngineSpeedOfHint(std::string_view hint);
 // "1".."9" read as a speed; 0 for anything else.
 int ReadEngineSpeed(std::string_view text);
 
@@ -35,15 +23,10 @@ int ReadEngineSpeed(std::string_view text);
 bool KindAllowsSjeng(int kind);
 bool KindAllowsSunsetter(int kind);
 
-// The PlayMove text of an engine's move for `seat`: move number, the BPGN
-// body, the clock left in seconds and the thinking time stamp.
-std::string EngineMoveFrameText(const TwoBoardPosition& position, int seat, int pliesOnBoard, const std::string& body,
-                                int thinkingTime);
-
 // An engine's coordinate move for `seat`, read and tried on the game's
-// scratch position (the current position is left alone). Empty when the
-// rules refuse it; otherwise the PlayMove text.
-std::string CheckedEngineMove(CKestroGame& game, int seat, const std::string& coordinateMove, int thinkingTime);
+// scratch position (the current position is left alone): the move token
+// ("12B.Nf3") when the rules let the seat play it, else empty.
+std::string EngineMoveToken(CKestroGame& game, int seat, const std::string& coordinateMove);
 
 // The number of extra pawn steps BpgnToEngineText needs: 1 for a double step.
 int ExtraPawnSteps(int from, int to);

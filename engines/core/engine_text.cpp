@@ -128,6 +128,16 @@ std::string BoardToSetboard(const TwoBoardPosition& position, int board, bool wi
 
 std::string PositionToSetboard(const TwoBoardPosition& position) { return BoardToSetboard(position, 1, false); }
 
+XBoardAnalyseProperties AnalysisOfBoardA(const TwoBoardPosition& position, std::string_view variant) {
+  XBoardAnalyseProperties analysis;
+  analysis.variant = variant == "bughouse" ? 1 : variant == "coin" ? 5 : 0;
+  if (analysis.variant == 1) analysis.holdingCommand = HoldingsToXBoard(position, 1);
+  if (analysis.variant == 5) analysis.coinCommand = CoinToXBoard(position, 1);
+  analysis.side = position.sideToMoveA;
+  analysis.setboardCommand = PositionToSetboard(position);
+  return analysis;
+}
+
 bool ParseXBoardMove(std::string_view t, XBoardMove& move) {
   move = XBoardMove();
   if (t.size() == 4 && t[1] == '@') {

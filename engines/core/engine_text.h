@@ -1,6 +1,7 @@
 #pragma once
 // Texts between the game model and XBoard engines: moves both ways, the
 // holding, coin and setboard commands, and the reading of engine output.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,19 @@ struct XBoardMove {
 // Accepts only "e2e4", "e7e8q" (promotion to q, r, b, n) and "P@e4" (P, N,
 // B, R, Q); anything else gives false.
 bool ParseXBoardMove(std::string_view text, XBoardMove& move);
+
+// What an analysing engine is told of board A; its holding and coin
+// commands also serve an engine set up for a game.
+struct XBoardAnalyseProperties {
+  int32_t variant = 1;  // 1 bughouse, 5 coin, 0 chess
+  int32_t side = 15;    // non-zero selects "black"
+  std::string setboardCommand = "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+  std::string holdingCommand = "holding [] []";
+  std::string coinCommand = "coin $e4";
+};
+// The analysis of board A of `position` in the variant the window names
+// ("bughouse", "coin", anything else chess).
+XBoardAnalyseProperties AnalysisOfBoardA(const TwoBoardPosition& position, std::string_view variant);
 
 // What an engine line says to the players: the end of its game (a result
 // line "1-0 {White Mates}" or a resignation) or a tell to its partner

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "game/bytes.h"
+
 namespace net {
 
 namespace {
 
 constexpr auto npos = std::string_view::npos;
-
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
 // Bytes `from` .. `from + count - 1` (0-based), clamped to the text.
 std::string_view Slice(std::string_view s, size_t from, size_t count) {
@@ -182,7 +182,7 @@ bool ReadTurnStartsPayload(std::string_view payload, TurnStarts& turns) {
 }
 
 std::string CleanPayload(std::string_view text) {
-  const auto dropped = [](char c) { return IsControl(static_cast<unsigned char>(c)) || c == kMark; };
+  const auto dropped = [](char c) { return bytes::IsControlByte(static_cast<unsigned char>(c)) || c == kMark; };
   std::string out;
   out.reserve(text.size());
   for (auto from = text.begin(); from != text.end();) {

@@ -29,7 +29,7 @@ struct NetGamePlayer {
   int32_t inUse = 0, index = 0;
   int64_t socket = 0;  // connection id (> 0 for clients; 0 for the server's own entry)
   std::string name, handle;
-  int32_t roles = 0, engineRoles = 0;
+  int32_t roles = 0;
   int32_t ownSeat = kSeatNone, partnerSeat = kSeatNone, opponentSeat = kSeatNone, partnersOpponentSeat = kSeatNone;
 };
 

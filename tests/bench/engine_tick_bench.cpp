@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -50,11 +49,9 @@ void BM_EngineTickWithFourEngines(benchmark::State& state) {
     bench::Fail();
     return;
   }
-  // Engines on a new account, as on a fresh machine.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("HOME", home.path());
-  environment.insert("LD_PRELOAD", QCoreApplication::applicationDirPath() + "/libfake_home.so");
-  control->SetEngineEnvironment(environment);
+  // Engines on a new account, as on a fresh machine: they inherit this environment.
+  qputenv("HOME", home.path().toLocal8Bit());
+  qputenv("LD_PRELOAD", (QCoreApplication::applicationDirPath() + "/libfake_home.so").toLocal8Bit());
   w.btnLoginClick();
   for (int seat = 0; seat < 4; ++seat) session->TakeRole(seat);
   for (int seat = 0; seat < 4; ++seat) control->GiveSeatEngine(seat, EngineControl::kSjeng, kSjeng);

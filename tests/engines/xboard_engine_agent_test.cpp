@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engines/core/engine_text.h"
+#include "engines/core/seat_players.h"
 #include "game/bytes.h"
 #include "game/kestro_game.h"
 
@@ -169,6 +170,14 @@ TEST(XBoardEngineAgent, TranscriptsAndTheLinesSent) {
   std::string echoed;
   EXPECT_TRUE(ReadUntil(agent, echoed, [&](const std::string& s) { return s.size() >= sent.size(); }, kWaitMs));
   EXPECT_EQ(echoed, sent);
+  // Whatever a line holds, it reaches the engine as one line without control bytes, capped.
+  agent.Send("ptell two\rquit");
+  agent.Send("ptell three\x0Bnew\x1B[2J");
+  agent.Send("ptell " + std::string(100000, 'x'));
+  const std::string cleaned = "ptell twoquit\nptell threenew[2J\nptell " + std::string(kEngineLineLimit - 6, 'x') + "\n";
+  echoed.clear();
+  EXPECT_TRUE(ReadUntil(agent, echoed, [&](const std::string& s) { return s.size() >= cleaned.size(); }, kWaitMs));
+  EXPECT_EQ(echoed, cleaned);
 
   agent.Variant = 5;
   agent.Side = 1;

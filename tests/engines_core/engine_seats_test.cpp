@@ -14,11 +14,10 @@ struct StartedGame {
   CKestroGame game{"[WhiteA \"a\"][BlackA \"b\"][WhiteB \"c\"][BlackB \"d\"][TimeControl \"180+0\"]\r\n\r\n{*} *", 1};
 };
 
-TEST(EngineSeats, SpeedLivesAtCharacter32OfEverySeatsHint) {
+TEST(EngineSeats, SpeedStandsAtCharacter32OfEverySeatsHint) {
   for (int seat = 0; seat < 4; ++seat)
-    for (int speed = 1; speed <= 9; ++speed) EXPECT_EQ(EngineSpeedOfHint(EngineSpeedHint(seat, speed)), speed);
+    for (int speed = 1; speed <= 9; ++speed) EXPECT_EQ(EngineSpeedHint(seat, speed).substr(31), std::to_string(speed));
   EXPECT_EQ(EngineSpeedHint(2, 7), "Winboard Engine WhiteB speed : 7");
-  EXPECT_EQ(EngineSpeedOfHint("Winboard Engine WhiteB speed : x"), 1);
   EXPECT_EQ(ReadEngineSpeed("0"), 0);
   EXPECT_EQ(ReadEngineSpeed("10"), 0);
   EXPECT_EQ(ReadEngineSpeed("9"), 9);
@@ -36,11 +35,11 @@ TEST(EngineSeats, EngineMovesAreCheckedOnTheScratchPositionOnly) {
   const TwoBoardPosition before = g.Position;
   const std::string errors = g.ErrorLog;
   // WhiteB opens; BlackA's engine can not move before WhiteA has.
-  EXPECT_EQ(CheckedEngineMove(g, 2, "e2e4", 1500), "1B.e4{178}{C:[T:1500][L:0]}");
-  EXPECT_EQ(CheckedEngineMove(g, 1, "e7e5", 0), "");
+  EXPECT_EQ(EngineMoveToken(g, 2, "e2e4"), "1B.e4");
+  EXPECT_EQ(EngineMoveToken(g, 1, "e7e5"), "");
   // A drop of a piece nobody holds, and a move for the wrong seat, are refused.
-  EXPECT_EQ(CheckedEngineMove(g, 0, "P@e4", 0), "");
-  EXPECT_EQ(CheckedEngineMove(g, 3, "e2e4", 0), "");
+  EXPECT_EQ(EngineMoveToken(g, 0, "P@e4"), "");
+  EXPECT_EQ(EngineMoveToken(g, 3, "e2e4"), "");
   EXPECT_EQ(std::memcmp(before.boardA, g.Position.boardA, sizeof before.boardA), 0);
   EXPECT_EQ(std::memcmp(before.boardB, g.Position.boardB, sizeof before.boardB), 0);
   EXPECT_EQ(g.ErrorLog, errors);

@@ -85,6 +85,16 @@ TEST(EngineCommands, HoldingCoinAndSetboard) {
   EXPECT_EQ(BoardToSetboard(p, 2, true), "setboard 4k3/8/8/8/8/8/8/4K3 w - d6");
   p.epSquareA = Sq("e3");
   EXPECT_EQ(PositionToSetboard(p), "setboard Q~6k/p7/8/8/8/8/7K/8 b  - ");
+
+  // The analysis of board A: its variant's hands or coin, its side to move, its position.
+  p.holdingsA[SlotOf(pcBQueen)] = 1;
+  const XBoardAnalyseProperties bughouse = AnalysisOfBoardA(p, "bughouse");
+  EXPECT_EQ(bughouse.variant, 1);
+  EXPECT_EQ(bughouse.holdingCommand, "holding [] [q]");
+  EXPECT_EQ(bughouse.side, 1);
+  EXPECT_EQ(bughouse.setboardCommand, "setboard Q~6k/p7/8/8/8/8/7K/8 b  - ");
+  EXPECT_EQ(AnalysisOfBoardA(p, "coin").variant, 5);
+  EXPECT_EQ(AnalysisOfBoardA(p, "standard").variant, 0);
 }
 
 TEST(ParseXBoardMove, AcceptsOnlyCoordinateMovesAndDrops) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <QCheckBox>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -36,15 +36,28 @@ class EnginePlayTest : public nettest::NetWindowsTest {
   EngineControl& Control() { return dynamic_cast<EngineControl&>(Server().Engines()); }
 
   // Engines run on a new account: an empty home, which the preloaded
-  // fake_home also makes the home of the password entry.
+  // fake_home also makes the home of the password entry. Engines inherit the
+  // program's environment; the test's own is put back when it ends.
   void GiveEnginesANewHome() {
     ASSERT_TRUE(home_.isValid());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home_.path());
-    environment.insert("LD_PRELOAD", KESTRO_BIN_DIR "/libfake_home.so");
-    const QString asan = environment.value("ASAN_OPTIONS");
-    environment.insert("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
-    Control().SetEngineEnvironment(environment);
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    SetEnvironment("HOME", home_.path().toLocal8Bit());
+    SetEnvironment("LD_PRELOAD", KESTRO_BIN_DIR "/libfake_home.so");
+    SetEnvironment("ASAN_OPTIONS", (asan.isEmpty() ? "" : asan + ":") + "verify_asan_link_order=0");
+  }
+
+  void SetEnvironment(const char* name, const QByteArray& value) {
+    saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    qputenv(name, value);
+  }
+
+  ~EnginePlayTest() override {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second)
+        qputenv(it->first.c_str(), *it->second);
+      else
+        qunsetenv(it->first.c_str());
+    }
   }
 
   // Ann logs in on the server and takes the training as WhiteA, answering
@@ -68,7 +81,19 @@ class EnginePlayTest : public nettest::NetWindowsTest {
   std::string Chat() { return Server().reNetGameLog->toPlainText().toStdString(); }
 
   QTemporaryDir home_;
+  std::vector<std::pair<std::string, std::optional<QByteArray>>> saved_;
 };
+
+// A shell script standing in for an engine.
+std::string WriteEngine(const QTemporaryDir& dir, const char* name, const char* body) {
+  const QString path = dir.filePath(QString::fromLatin1(name));
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray("#!/bin/sh\n") + body);
+  file.close();
+  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  return path.toStdString();
+}
 
 bool BoardHasMove(CKestroGame& g, int board) {
   g.GenerateLegalMoves(g.Position);
@@ -144,41 +169,52 @@ TEST_F(EnginePlayTest, BuiltInPlayerAndSjengPlayABughouseGameWithoutStalling) {
     EXPECT_NE(Pane(seat).find("tellics set 1 Sjeng"), std::string::npos) << Pane(seat);
     EXPECT_NE(Pane(seat).find("KVXN <-- "), std::string::npos) << Pane(seat);
     EXPECT_EQ(Pane(seat).find("is stuck"), std::string::npos) << Pane(seat);
-    std::printf("%s: %d moves sent, %d refused\n", kSeatWords[seat], c.MovesSent[seat], c.RefusedMoves[seat]);
+    std::printf("%s: %d moves sent, %d refused\n", kSeatWords[seat], c.Seat(seat).movesSent, c.Seat(seat).refusedMoves);
   }
 }
 
-// Four sjengs play a game to its end: the chat says how it ended, and no
-// team of two sjengs waits on itself (a sitting sjeng is told to go). Two
-// games, run side by side.
-class FourSjengsTest : public EnginePlayTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(FourSjengsTest, PlayAGameToItsEndAndTheChatSaysHowItEnded) {
+// Four sjengs take a game where Black mates at once on both boards: each
+// board's end is said once in the chat, though both engines of the board say it.
+TEST_F(EnginePlayTest, FourSjengsSayHowEachBoardEndedOnce) {
   if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
   ServeAllFourSeats();
   GiveEnginesANewHome();
-  for (int seat = 0; seat < 4; ++seat) Control().GiveSeatEngine(seat, EngineControl::kSjeng, kSjeng);
+  Server().StartGameMenuClick(0);
+  CKestroGame* game = Server().Game();
+  // 1. f3 e5 2. g4 on both boards: Qh4 mates, and no hand holds a piece to block it.
+  const int e2 = sq::e4 - 24;
+  for (int board = 1; board <= 2; ++board)
+    for (auto [from, to] : {std::pair{e2 + 1, e2 + 13}, std::pair{e2 + 60, e2 + 36}, std::pair{e2 + 2, e2 + 26}}) {
+      ClickSquare(Server(), board, from);
+      ClickSquare(Server(), board, to);
+    }
+  ASSERT_EQ(game->PliesA + game->PliesB, 6);
+  dialogs_.files = {QString::fromLatin1(kSjeng), QString::fromLatin1(kSjeng), QString::fromLatin1(kSjeng),
+                    QString::fromLatin1(kSjeng)};
+  for (int seat = 0; seat < 4; ++seat) Control().SeatItems[seat][EngineControl::kSjeng]->trigger();
   const QRegularExpression ended(QStringLiteral("The (White|Black)[AB] engine sjeng (says the game on board [AB] is "
                                                 "over: (1-0|0-1|1/2-1/2) \\{|resigns the game on board [AB]: )"));
   auto endings = [&] { return static_cast<int>(QString::fromStdString(Chat()).count(ended)); };
-  constexpr int kStallMs = 45000;
-  Server().StartGameMenuClick(0);
-  auto plies = [&] { return Server().Game()->PliesA + Server().Game()->PliesB; };
-  // Each move (or the end) within the stall limit: a game over without a word would stop here too.
-  for (int seen = plies(); endings() == 0; seen = plies()) {
-    if (Wait([&] { return endings() > 0 || plies() != seen; }, kStallMs)) continue;
-    std::string panes;
-    for (int seat = 0; seat < 4; ++seat) panes += std::string("\n--- ") + kSeatWords[seat] + "\n" + Pane(seat);
-    FAIL() << "nothing moved after " << Server().Game()->PliesA << "+" << Server().Game()->PliesB
-           << " plies\n--- chat\n" << Chat() << panes;
-  }
-  std::printf("game %d: %d plies on A, %d on B\n", GetParam(), Server().Game()->PliesA, Server().Game()->PliesB);
-  // Said once per board (both boards may end in the same moment).
-  for (const char* board : {"board A", "board B"})
-    EXPECT_LE(QString::fromStdString(Chat()).count(QString::fromLatin1(board)), 1) << Chat();
+  auto panes = [&] {
+    std::string all;
+    for (int seat = 0; seat < 4; ++seat) all += std::string("\n--- ") + kSeatWords[seat] + "\n" + Pane(seat);
+    return all + "\n--- chat\n" + Chat();
+  };
+  ASSERT_TRUE(Wait([&] { return endings() == 2; }, 60000)) << panes();
+  // The mated side's engine says it too, once told the mate: once every
+  // engine has, or a while has passed, every line said has been read.
+  const QRegularExpression result(QStringLiteral("\\n(1-0|0-1|1/2-1/2) \\{"));
+  Wait([&] {
+    for (int seat = 0; seat < 4; ++seat)
+      if (!QString::fromStdString(Pane(seat)).contains(result)) return false;
+    return true;
+  }, 10000);
+  Server().timerXBoardEngineTimer();
+  for (const char* board : {"on board A is over: 0-1 {", "on board B is over: 0-1 {"})
+    EXPECT_EQ(QString::fromStdString(Chat()).count(QString::fromLatin1(board)), 1) << panes();
+  EXPECT_EQ(endings(), 2) << panes();
+  EXPECT_EQ(Server().Game(), game);
 }
-
-INSTANTIATE_TEST_SUITE_P(Games, FourSjengsTest, ::testing::Values(1, 2));
 
 // Five times a new game starts right after an engine's move, while the engine
 // told of it thinks: every seat moves in every game and no move of an earlier
@@ -196,12 +232,12 @@ TEST_F(EnginePlayTest, NewGamesStartedWhileSjengsThinkArePlayedByEverySeat) {
     for (int seat = 0; seat < 4; ++seat) all += std::string("--- ") + kSeatWords[seat] + "\n" + Pane(seat);
     return all + "--- chat\n" + Chat();
   };
-  auto sent = [&] { return c.MovesSent[0] + c.MovesSent[1] + c.MovesSent[2] + c.MovesSent[3]; };
+  auto sent = [&] { return c.Seat(0).movesSent + c.Seat(1).movesSent + c.Seat(2).movesSent + c.Seat(3).movesSent; };
   for (int game = 0; game <= 5; ++game) {
     Server().StartGameMenuClick(0);
-    ASSERT_TRUE(Wait([&] { return *std::min_element(c.MovesSent, c.MovesSent + 4) >= 1; }, 30000))
+    ASSERT_TRUE(Wait([&] { return std::min({c.Seat(0).movesSent, c.Seat(1).movesSent, c.Seat(2).movesSent, c.Seat(3).movesSent}) >= 1; }, 30000))
         << "game " << game << "\n" << panes();
-    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(c.RefusedMoves[seat], 0) << "game " << game << "\n" << panes();
+    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(c.Seat(seat).refusedMoves, 0) << "game " << game << "\n" << panes();
     if (game == 5) break;
     // The next move: its receiver thinks when the next game starts.
     const int before = sent();
@@ -240,6 +276,7 @@ int ChildProcesses(const std::string& path) {
 TEST_F(EnginePlayTest, LeavingTheNetworkGameEndsTheClientsEngines) {
   if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
   StartServerAndLogIn("Ann");
+  GiveEnginesANewHome();
   Server().Net().TakeRole(0);
   for (const char* name : {"Bob", "Cid"}) {
     ASSERT_NO_FATAL_FAILURE(JoinAndLogIn(name));
@@ -247,10 +284,6 @@ TEST_F(EnginePlayTest, LeavingTheNetworkGameEndsTheClientsEngines) {
     auto& control = dynamic_cast<EngineControl&>(client.Engines());
     client.mnuiTakeRoles[1]->trigger();
     ASSERT_TRUE(Wait([&] { return (client.OwnRoles & 16) != 0 && (Server().OwnRoles & 8) != 0; })) << Describe();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home_.path());
-    environment.insert("LD_PRELOAD", KESTRO_BIN_DIR "/libfake_home.so");
-    control.SetEngineEnvironment(environment);
     control.GiveSeatEngine(1, EngineControl::kSjeng, kSjeng);
     Server().StartGameMenuClick(0);
     ASSERT_TRUE(Wait([&] { return control.Agent(1) && ChildProcesses(kSjeng) == 1; })) << ChildProcesses(kSjeng);
@@ -322,6 +355,30 @@ TEST_F(EnginePlayTest, TrainingAsWhiteALetsSjengPlayTheOtherThreeSeatsWhileTheHu
   EXPECT_TRUE(Server().reXBoardEngine[1]->isVisible());
 }
 
+// A training declined to start a new game during one: the seats it gave
+// Sjeng join the game under way, as a choice from the menu does.
+TEST_F(EnginePlayTest, ADeclinedTrainingsSjengsJoinTheGameUnderWay) {
+  if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
+  StartServerAndLogIn("Ann");
+  GiveEnginesANewHome();
+  Server().StartGameMenuClick(0);
+  CKestroGame* game = Server().Game();
+  using Answer = Dialogs::Answer;
+  dialogs_.messages = {Answer::Ok, Answer::Yes, Answer::Yes, Answer::Yes, Answer::No};
+  Server().mnuiHotseat2Click();
+  ASSERT_EQ(dialogs_.asked.back().text, QStringLiteral("Start new game now ?"));
+  ASSERT_EQ(Server().Game(), game);
+  EngineControl& c = Control();
+  for (int seat = 1; seat < 4; ++seat) ASSERT_NE(c.Agent(seat), nullptr) << seat;
+  EXPECT_EQ(c.Agent(0), nullptr);
+  // Board B plays on its own; board A's BlackA answers the mouse.
+  ASSERT_TRUE(Wait([&] { return game->PliesB >= 2; }, 60000)) << Pane(2) << Pane(3) << Chat();
+  ClickSquare(Server(), 1, sq::e4 - 24);
+  ClickSquare(Server(), 1, sq::e4);
+  ASSERT_TRUE(Wait([&] { return game->PliesA >= 2; }, 60000)) << Pane(1) << Chat();
+  EXPECT_EQ(Server().Game(), game);
+}
+
 // The Sunsetter trainings start the program's own Engines/Sunsetter/Sunsetter.exe:
 // without it they say so and leave the window as it was.
 TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
@@ -342,16 +399,18 @@ TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
   };
   trainingSays(" is missing.");
   // A Sjeng training finds its engine missing when a seat is given it: the
-  // seats it took are given back.
-  Control().SeatEnginePath[1] = program_ + "/Engines/Sjeng85/Sjeng85.Exe";
+  // seats it took are given back, and the engine items it ticked before.
+  QTemporaryDir engines;
+  Control().Seats().seat[1].path = WriteEngine(engines, "quiet", "cat > /dev/null\n");
+  Control().Seats().seat[2].path = program_ + "/Engines/Sjeng85/Sjeng85.Exe";
   dialogs_.asked.clear();
-  dialogs_.messages = {Dialogs::Answer::Ok, Dialogs::Answer::Yes, Dialogs::Answer::Ok};
+  dialogs_.messages = {Dialogs::Answer::Ok, Dialogs::Answer::Yes, Dialogs::Answer::Yes, Dialogs::Answer::Ok};
   Server().mnuiHotseat2Click();
-  ASSERT_EQ(dialogs_.asked.size(), 3u);
-  EXPECT_EQ(dialogs_.asked[2].text.toStdString(),
-            "The training can not start its engine: the file " + Control().SeatEnginePath[1] + " is missing.");
+  ASSERT_EQ(dialogs_.asked.size(), 4u);
+  EXPECT_EQ(dialogs_.asked[3].text.toStdString(),
+            "The training can not start its engine: the file " + Control().Seats().seat[2].path + " is missing.");
   EXPECT_TRUE(Wait([&] { return (Server().OwnRoles & 120) == 0; })) << Server().OwnRoles;
-  EXPECT_TRUE(Control().SeatItems[1][EngineControl::kNone]->isChecked());
+  for (int seat : {1, 2}) EXPECT_TRUE(Control().SeatItems[seat][EngineControl::kNone]->isChecked()) << seat;
   EXPECT_FALSE(Server().mnuiXBoardChessEngine->isChecked());
   EXPECT_EQ(Server().Game(), before);
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(program_ + "/Engines/Sunsetter")));
@@ -461,7 +520,7 @@ TEST_F(EnginePlayTest, SjengsSwitchedOffOrOnDuringAGameStopOrPlayOnFromThePositi
   ASSERT_EQ(game->PliesA, 3);
   c.SeatItems[0][EngineControl::kSjeng]->trigger();
   ASSERT_TRUE(Wait([&] { return game->PliesA >= 6; }, 30000)) << Pane(0) << Pane(1) << Chat();
-  for (int seat : {0, 1, 3}) EXPECT_EQ(c.RefusedMoves[seat], 0) << Pane(seat);
+  for (int seat : {0, 1, 3}) EXPECT_EQ(c.Seat(seat).refusedMoves, 0) << Pane(seat);
   EXPECT_EQ(Server().Game(), game);
 
   // "No computer players" stops every engine at once.
@@ -511,14 +570,14 @@ TEST_F(EnginePlayTest, AnEngineThatJoinedBeforeItsTurnAnswersADrop) {
   ASSERT_EQ(game->PliesA, 1);
   ASSERT_TRUE(Wait([&] { return game->PliesA == 2; }, 60000)) << Pane(1);
   EXPECT_NE(Pane(1).find("holding [P] [] --> sjeng\np@e4 --> sjeng\nsjeng<- go\n"), std::string::npos) << Pane(1);
-  EXPECT_EQ(c.RefusedMoves[1], 0) << Pane(1);
+  EXPECT_EQ(c.Seat(1).refusedMoves, 0) << Pane(1);
 }
 
 TEST_F(EnginePlayTest, AnalysisOfBoardAShowsSjengsLinesInTheWhiteAPane) {
   if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
   GiveEnginesANewHome();
   EngineControl& c = Control();
-  c.DefaultEnginePath = kSjeng;
+  c.Seats().defaultPath = kSjeng;
   // A set-up board A: white to move can win the queen.
   CKestroGame& g = *Server().Game();
   g.Position.boardA[sq::d1] = pcEmpty;
@@ -535,6 +594,20 @@ TEST_F(EnginePlayTest, AnalysisOfBoardAShowsSjengsLinesInTheWhiteAPane) {
   EXPECT_TRUE(Wait([&] { return line.match(Server().reXBoardEngine[0]->toPlainText()).hasMatch(); }, 60000))
       << Pane(0);
   EXPECT_NE(Pane(0).find("tellics set 1 Sjeng"), std::string::npos);
+
+  // An analysis nobody can see any more ends: after a new game, and when
+  // set-up mode is left.
+  Server().btnNewGame->click();
+  EXPECT_EQ(c.Agent(0), nullptr);
+  EXPECT_NE(Pane(0).find("sjeng ends its analysis"), std::string::npos) << Pane(0);
+  ASSERT_TRUE(Wait([&] { return ChildProcesses(kSjeng) == 0; })) << ChildProcesses(kSjeng);
+  Server().btnSetupPosition->click();
+  Server().btnAnalyzePositionA->click();
+  ASSERT_NE(c.Agent(0), nullptr);
+  ASSERT_TRUE(Wait([&] { return ChildProcesses(kSjeng) == 1; })) << ChildProcesses(kSjeng);
+  Server().btnBFEN->click();
+  EXPECT_EQ(c.Agent(0), nullptr);
+  EXPECT_TRUE(Wait([&] { return ChildProcesses(kSjeng) == 0; })) << ChildProcesses(kSjeng);
 }
 
 TEST_F(EnginePlayTest, ComputerPlayerMenuSetsSeatsSpeedsAndTimerAndAnnouncesOnce) {
@@ -559,7 +632,7 @@ TEST_F(EnginePlayTest, ComputerPlayerMenuSetsSeatsSpeedsAndTimerAndAnnouncesOnce
   };
   // Without the program's own Sjeng the packaged one is offered.
   if (QFile::exists(kSjeng)) {
-    EXPECT_EQ(c.DefaultEnginePath, kSjeng);
+    EXPECT_EQ(c.Seats().defaultPath, kSjeng);
   }
 
   Server().mnuiBugEngineRoles[0]->trigger();
@@ -573,7 +646,7 @@ TEST_F(EnginePlayTest, ComputerPlayerMenuSetsSeatsSpeedsAndTimerAndAnnouncesOnce
   dialogs_.files = {QStringLiteral("/opt/engines/MySjeng")};
   c.SeatItems[0][EngineControl::kSjeng]->trigger();
   EXPECT_EQ(dialogs_.asked.back().filter, QStringLiteral("Chess engine (*)"));
-  EXPECT_EQ(c.SeatEnginePath[0], "/opt/engines/MySjeng");
+  EXPECT_EQ(c.Seat(0).path, "/opt/engines/MySjeng");
   EXPECT_EQ(c.SeatEngineName(0), "MySjeng");
   EXPECT_FALSE(Server().mnuiBugEngineRoles[0]->isChecked());
   EXPECT_FALSE(Server().mnuiBughouseKestroEngine->isChecked());
@@ -612,17 +685,6 @@ TEST_F(EnginePlayTest, ComputerPlayerMenuSetsSeatsSpeedsAndTimerAndAnnouncesOnce
   EXPECT_EQ(chatLines("Winboard chess engines are OFF now."), 0);
 }
 
-// A shell script standing in for an engine.
-std::string WriteEngine(const QTemporaryDir& dir, const char* name, const char* body) {
-  const QString path = dir.filePath(QString::fromLatin1(name));
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(QByteArray("#!/bin/sh\n") + body);
-  file.close();
-  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-  return path.toStdString();
-}
-
 TEST_F(EnginePlayTest, StuckSilentAndDeadEnginesAreSaidOnceAndTheirSeatsLeftAlone) {
   ServeAllFourSeats();
   GiveEnginesANewHome();
@@ -644,8 +706,8 @@ TEST_F(EnginePlayTest, StuckSilentAndDeadEnginesAreSaidOnceAndTheirSeatsLeftAlon
   Server().StartGameMenuClick(0);
 
   ASSERT_TRUE(Wait([&] { return Pane(2).find("is stuck") != std::string::npos; })) << Pane(2);
-  EXPECT_EQ(c.RefusedMoves[2], 4);
-  EXPECT_EQ(c.Resyncs[2], 3);
+  EXPECT_EQ(c.Seat(2).refusedMoves, 4);
+  EXPECT_EQ(c.Seat(2).resyncs, 3);
   EXPECT_NE(Pane(2).find("Setting the engine up again (3 of 3)"), std::string::npos) << Pane(2);
   ASSERT_TRUE(Wait([&] { return Pane(3).find("has ended") != std::string::npos; })) << Pane(3);
   // An engine chosen during the game that refuses the position waits for the next game, and says so.
@@ -669,8 +731,8 @@ while read line; do case "$line" in setboard*) echo 'Error (unknown command): se
   ClickSquare(Server(), 1, sq::e4);
   ASSERT_TRUE(Wait([&] { return QFile::exists(engines.filePath("heard-e4")); }));
   Server().timerXBoardEngineTimer();  // its answer is read now, if not already
-  EXPECT_EQ(c.MovesSent[1], 0);
-  EXPECT_EQ(c.RefusedMoves[1], 0);
+  EXPECT_EQ(c.Seat(1).movesSent, 0);
+  EXPECT_EQ(c.Seat(1).refusedMoves, 0);
   EXPECT_EQ(Server().Game()->PliesA, 1);
   EXPECT_EQ(Server().Game()->PliesB, 0);
   for (const char* note : {"is stuck", "has ended"}) {
@@ -786,9 +848,6 @@ done
   bob.mnuiTakeRoles[1]->trigger();
   ASSERT_TRUE(Wait([&] { return (bob.OwnRoles & 16) != 0 && (Server().OwnRoles & 40) == 40; })) << Describe();
   auto& bobs = dynamic_cast<EngineControl&>(bob.Engines());
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("HOME", home_.path());
-  bobs.SetEngineEnvironment(environment);
   bobs.GiveSeatEngine(1, EngineControl::kSjeng, sitter);
   Control().GiveSeatEngine(2, EngineControl::kSjeng, listener);
   Server().StartGameMenuClick(0);
@@ -802,7 +861,35 @@ done
             std::string::npos)
       << Pane(2);
   EXPECT_NE(bobsPane().find("ptell go --> sitter"), std::string::npos) << bobsPane();
-  EXPECT_NE(Chat().find("Ann>go"), std::string::npos) << Chat();
+  // Ann's window says "go" for its engine, as the engine's line: not as Ann's own word.
+  EXPECT_NE(Chat().find("Ann>listener (WhiteB): go"), std::string::npos) << Chat();
+  EXPECT_EQ(Chat().find("Ann>go"), std::string::npos) << Chat();
+}
+
+// A client's built-in player moves for BlackA: the user's half-made move on
+// board B stays as it was, framed.
+TEST_F(EnginePlayTest, AClientsBuiltInPlayerLeavesTheOtherBoardsHalfMadeMove) {
+  StartServerAndLogIn("Ann");
+  Server().Net().TakeRole(0);
+  ASSERT_NO_FATAL_FAILURE(JoinAndLogIn("Bob"));
+  TfrmKestrovane& bob = *clients_.back();
+  bob.mnuiTakeRoles[1]->trigger();
+  bob.mnuiTakeRoles[2]->trigger();
+  ASSERT_TRUE(Wait([&] { return (bob.OwnRoles & 48) == 48 && (Server().OwnRoles & 8) != 0; })) << Describe();
+  dynamic_cast<EngineControl&>(bob.Engines()).GiveSeatBuiltIn(1, 100);
+  Server().StartGameMenuClick(0);
+  const auto bobsChat = [&] { return bob.reNetGameLog->toPlainText().toStdString(); };
+  ASSERT_TRUE(Wait([&] { return bobsChat().find("Tolvo bughouse engine are ON :BlackA") != std::string::npos; }))
+      << bobsChat();
+  const int e2 = sq::e4 - 24;
+  ClickSquare(bob, 2, e2);
+  ASSERT_EQ(bob.SelectionB.kind, 2);
+  ClickSquare(Server(), 1, e2);
+  ClickSquare(Server(), 1, sq::e4);
+  ASSERT_TRUE(Wait([&] { return bob.Game()->PliesA == 2; })) << bobsChat();
+  EXPECT_EQ(bob.SelectionB.kind, 2);
+  EXPECT_EQ(bob.SelectionB.from, e2);
+  EXPECT_EQ(bob.SelectionA.kind, 0);
 }
 
 TEST_F(EnginePlayTest, BoardAEnginesHearBoardBsCapturesButNotItsQuietMoves) {

@@ -1,0 +1,218 @@
+// The seats' computer players and what they are told.
+#include "engines/core/seat_players.h"
+
+#include "engines/core/engine_seats.h"
+#include "engines/core/kestro_engine.h"
+#include "game/bytes.h"
+
+namespace {
+
+EngineCommand Tell(int seat, std::string_view line) { return {seat, CleanEngineLine(line), false}; }
+
+const char* BoardName(int board) { return board == 1 ? "A" : "B"; }
+
+// "White on A board"
+std::string SeatPlace(int seat) {
+  return std::string(kSeats[seat & 3].colour == 0 ? "White" : "Black") + " on " + BoardName(kSeats[seat & 3].board) +
+         " board";
+}
+
+// A partner window's engine asking its partner to go says "<name> (<seat>): go";
+// the engine here is told the bare word, as from a player.
+std::string TellFromPartnerChat(const std::string& text, int partner) {
+  const std::string marked = std::string(" (") + kSeatWords[partner & 3] + "): go";
+  if (text.size() > marked.size() && text.compare(text.size() - marked.size(), marked.size(), marked) == 0)
+    return "go";
+  return text;
+}
+
+}  // namespace
+
+std::string CleanEngineLine(std::string_view line) {
+  std::string clean = bytes::WithoutControlBytes(line.substr(0, kEngineLineLimit * 4));
+  if (clean.size() > kEngineLineLimit) clean.resize(kEngineLineLimit);
+  return clean;
+}
+
+bool KindAllows(EngineItem engine, int kind) {
+  return engine == kEngineSunsetter ? KindAllowsSunsetter(kind) : KindAllowsSjeng(kind);
+}
+
+std::vector<EngineCommand> CommandsAfterMove(const MoveForEngines& move, const EngineSeatViews& seats) {
+  std::vector<EngineCommand> commands;
+  const int board = kSeats[move.mover & 3].board;
+  const int otherBoard = 3 - board;
+  // A capture fills a hand of the other board: both its engines hear of it,
+  // but not one that waits for its turn (some engines misread hands while
+  // they play no side).
+  if (move.captured != 0)
+    for (int seat = 0; seat < 4; ++seat)
+      if (kSeats[seat].board == otherBoard && seats[seat].hasEngine && !seats[seat].waitsForGo)
+        commands.push_back(Tell(seat, HoldingsToXBoard(move.after, otherBoard)));
+  const int opponent = OpponentOf(move.mover);
+  const EngineSeatView& heard = seats[opponent];
+  if (!heard.hasEngine || !heard.own) return commands;
+  const std::string engineMove = BpgnToEngineText(move.text, ExtraPawnSteps(move.from, move.to));
+  // An engine that joined before its turn: the move, then its turn and its
+  // hands; a drop needs the hands it comes from (never empty ones: some
+  // engines read empty hands in force mode wrongly).
+  if (!heard.waitsForGo || move.from == 0) commands.push_back(Tell(opponent, HoldingsToXBoard(move.before, board)));
+  commands.push_back(Tell(opponent, engineMove));
+  if (heard.waitsForGo) commands.push_back({opponent, "go", true});
+  return commands;
+}
+
+std::string EngineChatLine(const std::string& name, int seat, const std::string& text) {
+  return name + " (" + kSeatWords[seat & 3] + "): " + text;
+}
+
+void SeatPlayers::NewGame() {
+  resultSaid_[0] = resultSaid_[1] = false;
+  MoveMade();
+}
+
+void SeatPlayers::EngineStarting(int seatIndex, int64_t tick) {
+  SeatPlayer& s = seat[seatIndex & 3];
+  s.phase = SeatPlayer::kStarting;
+  s.startTick = tick;
+  s.refusedMoves = s.movesSent = s.resyncs = 0;
+}
+
+std::string SeatPlayers::EngineEnded(int seatIndex, const std::string& name) {
+  SeatPlayer& s = seat[seatIndex & 3];
+  if (s.phase == SeatPlayer::kEnded) return {};
+  s.phase = SeatPlayer::kEnded;
+  return std::string("The ") + kSeatWords[seatIndex & 3] + " engine " + name +
+         " has ended; the seat waits until the next game starts it.";
+}
+
+std::string SeatPlayers::GreetingSeen(int seatIndex, const std::string& name, bool greeted, int64_t now) {
+  SeatPlayer& s = seat[seatIndex & 3];
+  const bool waiting = s.phase == SeatPlayer::kStarting || s.phase == SeatPlayer::kSilent;
+  if (greeted) {
+    if (waiting) s.phase = SeatPlayer::kPlaying;
+    return {};
+  }
+  if (s.phase != SeatPlayer::kStarting || now - s.startTick < kGreetingWaitMs) return {};
+  s.phase = SeatPlayer::kSilent;
+  return "No greeting line came from " + name + ": its output is ignored.";
+}
+
+std::string SeatPlayers::MoveRefused(int seatIndex, const std::string& name, bool setUpAgain) {
+  SeatPlayer& s = seat[seatIndex & 3];
+  ++s.refusedMoves;
+  if (setUpAgain) {
+    ++s.resyncs;
+    return {};
+  }
+  if (s.phase == SeatPlayer::kStuck) return {};
+  s.phase = SeatPlayer::kStuck;
+  return std::string("The ") + kSeatWords[seatIndex & 3] + " engine " + name +
+         " is stuck: the rules refuse its moves and it can not be set up again.";
+}
+
+void SeatPlayers::MoveMade() {
+  for (int s = 0; s < 4; ++s) {
+    lastTell_[s].clear();
+    tellsPassed_[s] = 0;
+  }
+}
+
+SaidOutcome SeatPlayers::EngineSaid(int seatIndex, const EngineSaying& saying, const EngineSeatViews& seats) {
+  SaidOutcome out;
+  const int s = seatIndex & 3;
+  const int board = kSeats[s].board;
+  const std::string who = std::string("The ") + kSeatWords[s] + " engine " + seats[s].name;
+  switch (saying.kind) {
+    case EngineSaying::Result:
+    case EngineSaying::Resign:
+      if (resultSaid_[board - 1]) return out;
+      resultSaid_[board - 1] = true;
+      out.chat = saying.kind == EngineSaying::Result
+                     ? who + " says the game on board " + BoardName(board) + " is over: " + saying.text
+                     : who + " resigns the game on board " + BoardName(board) + ": " +
+                           (kSeats[s].colour == 0 ? "0-1" : "1-0");
+      return out;
+    case EngineSaying::PartnerTell: {
+      if (saying.text == lastTell_[s] || tellsPassed_[s] >= kTellsPerMove) return out;
+      lastTell_[s] = saying.text;
+      ++tellsPassed_[s];
+      const int partner = PartnerOf(s);
+      if (seats[partner].hasEngine && seats[partner].own) {
+        out.commands.push_back(Tell(partner, "ptell " + saying.text));
+        // An engine partner does not answer that: two engines that both wait
+        // to be told to go would wait for ever.
+        if (TellAsksForGo(saying.text)) out.commands.push_back(Tell(s, "ptell go"));
+        return out;
+      }
+      // A player partner reads it in the chat and the partner line.
+      out.chat = EngineChatLine(seats[s].name, s, saying.text);
+      return out;
+    }
+    case EngineSaying::None:
+      return out;
+  }
+  return out;
+}
+
+SaidOutcome SeatPlayers::PartnerChat(const std::string& sender, const std::string& text,
+                                     const std::string* names, const EngineSeatViews& seats) const {
+  SaidOutcome out;
+  if (sender.empty()) return out;
+  for (int s = 0; s < 4; ++s) {
+    const int partner = PartnerOf(s);
+    if (!seats[s].hasEngine || !seats[s].own || seats[partner].byComputer || names[partner] != sender) continue;
+    if (!text.empty()) out.commands.push_back(Tell(s, "ptell " + TellFromPartnerChat(text, partner)));
+    // The partner's line carries its engine's tell when it has one: such a
+    // tell asking for "go" is answered for that engine, which can not; the
+    // answer is said as the engine's.
+    if (TellAsksForGo(text)) out.chat = EngineChatLine(seats[s].name, s, "go");
+  }
+  return out;
+}
+
+std::vector<EngineCommand> SeatPlayers::OwnChat(const std::string& text, const EngineSeatViews& seats) const {
+  std::vector<EngineCommand> commands;
+  if (text.empty()) return commands;
+  for (int s = 0; s < 4; ++s) {
+    const int partner = PartnerOf(s);
+    if (seats[s].hasEngine && seats[s].own && seats[partner].own && !seats[partner].byComputer)
+      commands.push_back(Tell(s, "ptell " + text));
+  }
+  return commands;
+}
+
+int BuiltInSearchStart(const TwoBoardPosition& p, const int* flags) {
+  const bool toMove[4] = {p.sideToMoveA == 0, p.sideToMoveA != 0, p.sideToMoveB == 0, p.sideToMoveB != 0};
+  const int named = CKestroEngine::NextSeat(p.lastMoverSeat);
+  if (flags[named] && toMove[named]) return p.lastMoverSeat;
+  for (int last : {seatBlackA, seatWhiteA, seatWhiteB, seatBlackB}) {
+    const int seat = CKestroEngine::NextSeat(last);
+    if (flags[seat] && toMove[seat]) return last;
+  }
+  return p.lastMoverSeat;
+}
+
+std::vector<std::string> BuiltInStatusLines(const EngineStatus& status, const TwoBoardPosition& p,
+                                            const std::string* names) {
+  std::vector<std::string> lines;
+  if (status.any != 1) return lines;
+  for (int board = 1; board <= 2; ++board) {
+    const int state = board == 1 ? status.boardA : status.boardB;
+    if (state == 0) continue;
+    const int toMove = board == 1 ? p.sideToMoveA : p.sideToMoveB;
+    lines.push_back(std::string(state == 1 ? "Checkmate !" : "Illegal move !") + " (" +
+                    names[SeatOf(board, toMove == 0 ? 1 : 0)] + " on " + BoardName(board) + " board)");
+  }
+  return lines;
+}
+
+TrainingPlan HotseatTrainingPlan(int n) {
+  return {n <= 2 ? kEngineSjeng : kEngineSunsetter, n % 2 == 1 ? seatBlackB : seatWhiteA};
+}
+
+std::string SjengTrainingQuestion(int seat) { return "Sjeng as " + SeatPlace(seat) + " ? "; }
+
+std::string SunsetterTrainingQuestion(int humanSeat) {
+  return "Hotseat training with Sunsetters : You will play as " + SeatPlace(humanSeat) + ", Oki ? ";
+}

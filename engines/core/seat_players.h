@@ -1,0 +1,150 @@
+#pragma once
+// The seats' computer players as one model: per seat the choice, the engine
+// file, the speed and the phase of its engine; and what follows a move, an
+// engine's line or a partner's chat, as the lines each engine is told and the
+// chat lines said for it. The guards that keep engines from talking for ever
+// live here too. The play window's menus and panes only show and set this.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engines/core/engine_text.h"
+#include "game/position.h"
+
+// Longest line an engine is told.
+constexpr size_t kEngineLineLimit = 1024;
+// `line` as an engine may be told it: control bytes removed, cut to the limit.
+std::string CleanEngineLine(std::string_view line);
+
+enum EngineItem { kEngineNone = 0, kEngineSjeng = 1, kEngineSunsetter = 2 };
+
+// Which new-game kinds start Sjeng (0, 101-199, 501-599) and Sunsetter (0, 101-199).
+bool KindAllows(EngineItem engine, int kind);
+
+struct SeatPlayer {
+  // kStarting until the engine greets (kSilent once its start-up time ran
+  // out without a greeting), then kPlaying; kEnded and kStuck are said once.
+  enum Phase { kOff = 0, kStarting, kSilent, kPlaying, kEnded, kStuck };
+  EngineItem engine = kEngineNone;
+  bool builtIn = false;  // the built-in player's role
+  std::string path;      // the engine file
+  int speed = 1;         // 1 lightning .. 9 very slow
+  Phase phase = kOff;
+  int64_t startTick = 0;
+  // Since its game started: moves sent, moves the rules refused, and the
+  // times the engine was set up again after a refusal.
+  int movesSent = 0;
+  int refusedMoves = 0;
+  int resyncs = 0;
+};
+
+// A seat as the pure functions below see it at one moment.
+struct EngineSeatView {
+  bool hasEngine = false;   // an engine runs for it and its item is not None
+  bool own = false;         // this window plays the seat
+  bool byComputer = false;  // own, and played by an engine or the built-in player
+  bool waitsForGo = false;  // its engine joined before its turn and waits for the next move
+  std::string name;         // the engine's file name
+};
+using EngineSeatViews = EngineSeatView[4];
+
+// A line for one seat's engine; with goWithHands, the engine is told to go
+// and then its board's hands (the agent writes both).
+struct EngineCommand {
+  int seat = 0;
+  std::string line;
+  bool goWithHands = false;
+  bool operator==(const EngineCommand&) const = default;
+};
+
+// A move of a bughouse or Coin game as the engines hear of it.
+struct MoveForEngines {
+  int mover = 0;          // seat
+  int captured = 0;       // the captured piece, 0 for none
+  int from = 0, to = 0;   // from 0 for a drop
+  std::string text;       // the BPGN token
+  TwoBoardPosition before;  // the hands before the move
+  TwoBoardPosition after;   // the position after it
+};
+// What each engine is told after the move: a capture fills the other
+// board's hands (except for an engine that waits for its turn), and the
+// mover's opponent hears the move with the hands it was made from.
+std::vector<EngineCommand> CommandsAfterMove(const MoveForEngines& move, const EngineSeatViews& seats);
+
+// A text said in the chat for an engine: "sjeng (BlackA): text".
+std::string EngineChatLine(const std::string& name, int seat, const std::string& text);
+
+// What follows a line of an engine: a chat line, and lines for engines.
+struct SaidOutcome {
+  std::string chat;
+  std::vector<EngineCommand> commands;
+};
+
+// The built-in player's search plays the seat its rotation names after the
+// last mover; the boards do not keep in step, so it is pointed at one of its
+// own seats (`flags`) to move: the last-mover word that names one, the
+// position's own when that already does.
+int BuiltInSearchStart(const TwoBoardPosition& position, const int* flags);
+// What the built-in player's status says in the chat: per board that is not
+// 0, "Checkmate !" (1) or "Illegal move !" (2) with the player who is not to move.
+struct EngineStatus;
+std::vector<std::string> BuiltInStatusLines(const EngineStatus& status, const TwoBoardPosition& position,
+                                            const std::string* names);
+
+// The hotseat trainings 1-4: the engine the three other seats may get, and the user's seat.
+struct TrainingPlan {
+  EngineItem engine = kEngineSjeng;
+  int humanSeat = seatBlackB;
+};
+TrainingPlan HotseatTrainingPlan(int n);
+// "Sjeng as Black on A board ? "
+std::string SjengTrainingQuestion(int seat);
+// "Hotseat training with Sunsetters : You will play as White on A board, Oki ? "
+std::string SunsetterTrainingQuestion(int humanSeat);
+
+class SeatPlayers {
+ public:
+  SeatPlayer seat[4];
+  // The engine file the dialog and the analysis start from.
+  std::string defaultPath;
+  // The built-in player's level (100, 500, 600, 700); 0 leaves it as it is.
+  int builtInLevel = 0;
+
+  // A game starts: every board's end may be said again, and tells are counted afresh.
+  void NewGame();
+
+  // The seat's engine starts for a game or an analysis at `tick`: its phase,
+  // counts and notes begin afresh.
+  void EngineStarting(int seatIndex, int64_t tick);
+  // What the engine timer finds, each as the note to say once (empty when
+  // said already, or when there is nothing to say):
+  // the engine has ended;
+  std::string EngineEnded(int seatIndex, const std::string& name);
+  // it has greeted, or not yet (noted once its start-up time has passed);
+  std::string GreetingSeen(int seatIndex, const std::string& name, bool greeted, int64_t now);
+  // the rules refused its move, and it was set up again or could not be.
+  std::string MoveRefused(int seatIndex, const std::string& name, bool setUpAgain);
+  void MoveSent(int seatIndex) { ++seat[seatIndex & 3].movesSent; }
+  static constexpr int64_t kGreetingWaitMs = 10000;
+  // A move was made: tells are counted afresh.
+  void MoveMade();
+
+  // A result, a resignation or a partner tell of `seatIndex`'s engine.
+  SaidOutcome EngineSaid(int seatIndex, const EngineSaying& saying, const EngineSeatViews& seats);
+  // A chat line from `sender`, a player of another window; `names` are the
+  // game's seat names.
+  SaidOutcome PartnerChat(const std::string& sender, const std::string& text, const std::string* names,
+                          const EngineSeatViews& seats) const;
+  // A chat line of this window's user, who speaks for its seats played without a computer.
+  std::vector<EngineCommand> OwnChat(const std::string& text, const EngineSeatViews& seats) const;
+
+  // Engines that answer each other's tells could do so for ever: between two
+  // moves a seat's tell is passed on once and only so many of them.
+  static constexpr int kTellsPerMove = 8;
+
+ private:
+  bool resultSaid_[2] = {false, false};
+  std::string lastTell_[4];
+  int tellsPassed_[4] = {0, 0, 0, 0};
+};
