@@ -553,7 +553,7 @@ void EngineControl::DeleteAgents() {
 // The engine timer.
 
 int EngineControl::SeatThinkingTime(int seat) const {
-  return static_cast<int>(TfrmKestrovane::TickCount10ms() - w_.TurnStartTick[seat & 3]);
+  return w_.Turns().ThinkingTime(seat);
 }
 
 void EngineControl::PollEngines() {

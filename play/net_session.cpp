@@ -26,15 +26,6 @@
 
 namespace {
 
-// TfrmKestrovane::TickCount10ms as a clock: the window and its network cores
-// count one time, whichever clock TickClock names.
-class WindowTickClock : public net::Clock {
- public:
-  int64_t TickCount10ms() override { return TfrmKestrovane::TickCount10ms(); }
-};
-
-WindowTickClock windowTickClock;
-
 // A port typed by the user: a whole number from 1 to 65535, or nothing.
 std::optional<uint16_t> ReadPort(const QString& text) {
   bool ok = false;
@@ -108,7 +99,6 @@ class NetSession::ServerSide : public net::ServerHost {
     if ((g.GameKind == gkBughouse || g.GameKind == gkCoin) && !g.Moves.empty())
       w.Engines().ServerAppliedMove(g.Moves.back(), moveText);
   }
-  void SetTurnStart(int seat, int64_t tick) override { s_.w_.TurnStartTick[seat & 3] = tick; }
   void PlayMoveSound() override { s_.w_.PlayMoveSoundAndWait(); }
   void PlayCallAdminSound() override { s_.w_.Sounds().PlayCallAdminSound(); }
 
@@ -129,7 +119,6 @@ class NetSession::ClientSide : public net::ClientHost {
   void SpeakChatLine(const std::string& sender, const std::string& text) override {
     s_.w_.SpeakChatLine(sender, text);
   }
-  void SetTurnStart(int seat, int64_t tick) override { s_.w_.TurnStartTick[seat & 3] = tick; }
   void ShowMovePlayed() override { s_.ShowMoveLater(); }
   void AddMoveToRecord(const std::string& moveText) override {
     std::string record = s_.w_.RecordPane().Text();
@@ -176,11 +165,10 @@ class NetSession::ClientSide : public net::ClientHost {
 
 NetSession::NetSession(TfrmKestrovane& window)
     : w_(window),
-      clock_(windowTickClock),
       server_side_(std::make_unique<ServerSide>(*this)),
       client_side_(std::make_unique<ClientSide>(*this)),
-      server_processor_(std::make_unique<net::ServerProcessor>(*server_side_, table_, clock_)),
-      client_processor_(std::make_unique<net::ClientProcessor>(*client_side_, w_.OwnPlayer, log_, clock_)),
+      server_processor_(std::make_unique<net::ServerProcessor>(*server_side_, table_, w_.Turns())),
+      client_processor_(std::make_unique<net::ClientProcessor>(*client_side_, w_.OwnPlayer, log_, w_.Turns())),
       show_timer_(std::make_unique<QTimer>()) {
   show_timer_->setSingleShot(true);
   show_timer_->setInterval(0);
@@ -311,6 +299,10 @@ void NetSession::RefreshClientsConnected() {
 
 void NetSession::GameStarted(int kind) {
   if (w_.ActsAsServer == 1) server_processor_->GameStarted(kind);
+}
+
+void NetSession::LagCompensatorSwitched(bool on) {
+  if (server_ && w_.Game()) server_processor_->LagCompensatorSwitched(on);
 }
 
 // ---------------------------------------------------------------------------
@@ -484,6 +476,8 @@ void NetSession::JoinServer(const std::string& address, uint16_t port) {
   w_.mnuiPartnerTellsFont->setVisible(true);
   w_.mnuiDebug->menuAction()->setEnabled(true);
   w_.mnuiPlayersAtTableCanStartGame->setVisible(false);
+  // The lag compensator is the server's: the item shows its switch.
+  w_.mnuiBughouseLagcompensator->setEnabled(false);
   w_.pcXBEngines->show();
   w_.LayoutControls(true);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engines/core/engine_text.h"
+#include "net/core/turn_clock.h"
 
 const EngineSeatRow kEngineSeats[4] = {
     {1, "%dA.", 1, {2, 3}, true},
@@ -44,10 +45,7 @@ std::string EngineMoveFrameText(const TwoBoardPosition& position, int seat, int 
                                 int thinkingTime) {
   char number[16];
   std::snprintf(number, sizeof number, kEngineSeats[seat & 3].moveNumberFormat, (pliesOnBoard + 2) / 2);
-  char stamp[80];
-  std::snprintf(stamp, sizeof stamp, "{%d}{C:[T:%d][L:%d]}", (position.clock[seat & 3] - thinkingTime) / 1000,
-                thinkingTime, 0);
-  return number + body + stamp;
+  return number + body + net::ClaimStamp(int64_t{position.clock[seat & 3]} - thinkingTime, thinkingTime);
 }
 
 std::string CheckedEngineMove(CKestroGame& game, int seat, const std::string& coordinateMove, int thinkingTime) {

@@ -29,6 +29,8 @@ inline constexpr int kTakeRoleFirst = 20010;     // + seat
 inline constexpr int kAbandonRoleFirst = 20014;  // + seat
 // After a late window's catch-up: how long each seat's turn has run.
 inline constexpr int kTurnStarts = 20020;
+// The server's user switched the lag compensator during the game.
+inline constexpr int kLagCompensator = 20021;
 }  // namespace cli
 
 // Client->server names: 5000, 9001, ...; 0 = not in the table.

@@ -223,18 +223,18 @@ TEST_F(NetCatchUpTest, EveryWindowsRunningClocksAndLagCompensationAreTheServers)
   ASSERT_TRUE(AllShowSeats({"Ann", "Bob", "Cid", "Dan"})) << Describe();
   ticks_.clock.Advance(5000);
   TfrmKestrovane& eve = NewClient("Eve");
-  ASSERT_EQ(Server().TurnStartTick[seatWhiteB], takenAt);
+  ASSERT_EQ(Server().Turns().TurnStart(seatWhiteB), takenAt);
   ticks_.clock.Advance(1000);
   for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid, &dan, &eve}) {
     SCOPED_TRACE(w->OwnPlayer.name);
-    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(w->TurnStartTick[seat], Server().TurnStartTick[seat]) << seat;
+    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(w->Turns().TurnStart(seat), Server().Turns().TurnStart(seat)) << seat;
     w->ShowPresumptiveTimes();
     EXPECT_EQ(w->Game()->Position.runningClock[seatWhiteB], 180000 - 6000);
   }
   EXPECT_FALSE(eve.mnuiBughouseLagcompensator->isChecked());
 
   // Ann's window learnt of her turn 3 s late: her move has 3 s of lag.
-  ann.TurnStartTick[seatWhiteA] += 3000;
+  ann.Turns().StartTurn(seatWhiteA, ann.Turns().TurnStart(seatWhiteA) + 3000);
   ticks_.clock.Advance(6000);
   ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '2'));
   ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '4'));
@@ -261,7 +261,7 @@ TEST_F(NetCatchUpTest, EveryWindowsRunningClocksAndLagCompensationAreTheServers)
       EXPECT_EQ(w->Game()->Position.clock[seat], sp.clock[seat]) << seat;
       EXPECT_EQ(w->Game()->Position.lagCredit[seat], sp.lagCredit[seat]) << seat;
     }
-    for (int seat : {seatBlackA, seatBlackB}) EXPECT_EQ(w->TurnStartTick[seat], Server().TurnStartTick[seat]) << seat;
+    for (int seat : {seatBlackA, seatBlackB}) EXPECT_EQ(w->Turns().TurnStart(seat), Server().Turns().TurnStart(seat)) << seat;
   }
 }
 
