@@ -124,11 +124,11 @@ void ClientProcessor::PlayMove(const std::string& payload) {
   }
   (move.board == 1 ? g.PliesA : g.PliesB) += 1;
 
-  const int mover = std::clamp(move.moverSeat, 0, 3);
   if (g.LagCompensatorRead != 0 && recorded) {
     g.CompensateLag(g.Position);
-    g.Position.clock[mover] = bytes::Clamp32(int64_t{g.Position.clock[mover]} + g.Position.lagCredit[mover]);
-    g.Position.lagCredit[mover] = 0;
+    const int seat = std::clamp(move.moverSeat, 0, 3);
+    g.Position.clock[seat] = bytes::Clamp32(int64_t{g.Position.clock[seat]} + g.Position.lagCredit[seat]);
+    g.Position.lagCredit[seat] = 0;
   }
 
   turns_.StartTurn(std::clamp(move.nextSeat, 0, 3), now);

@@ -263,7 +263,9 @@ void ServerProcessor::SendGameSoFar(std::string_view handle) {
   const std::array<std::string, 4> now = SeatNames(host_.Game());
   const bool seatsChanged = now != startNames_;
   if (seatsChanged) host_.ServerSendtoCli(handle, SetPlayersFrame(startNames_));
-  host_.ServerSendtoCli(handle, BuildFrame(kAnnounceHandle, command, LagCompensatorPayload(lagCompensatorAtStart_.value_or(host_.Game().LagCompensatorRead == 1))));
+  // The switch as the game started; its later switches come among the moves.
+  const bool lagCompensator = lagCompensatorAtStart_.value_or(host_.Game().LagCompensatorRead == 1);
+  host_.ServerSendtoCli(handle, BuildFrame(kAnnounceHandle, command, LagCompensatorPayload(lagCompensator)));
   for (const std::string& frame : relayed_) host_.ServerSendtoCli(handle, frame);
   if (seatsChanged) host_.ServerSendtoCli(handle, SetPlayersFrame(now));
   // Its running clocks count each turn from where the server's do.
