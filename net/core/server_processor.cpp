@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t kSeatedRoles = kRoleSeatFirst;  // roles of 8 or more hold a seat
 constexpr int32_t kTeam1Roles = kRoleSeatFirst << seatWhiteA | kRoleSeatFirst << seatBlackB;
 constexpr int32_t kTeam2Roles = kRoleSeatFirst << seatBlackA | kRoleSeatFirst << seatWhiteB;
-constexpr int kFirstTimedMove = 1;  // the first move of board A by White carries the legend
 // Refused moves stop adding to the game's error log past this size.
 constexpr size_t kMaxErrorLog = 64 * 1024;
 
@@ -391,11 +390,10 @@ void ServerProcessor::PlayMove(const Sender& sender, std::string_view payload, b
   }
 
   const MoveTimes times = turns_.TimeMove(mover, trial.nextSeat, ClaimedThinkingTime(payload));
-  const int32_t t = times.thinkingTime, l = times.lag;
 
   // The mover's clock is final only after the move: 999 stands in for it.
   BpgnMove move;
-  move.token = head + MoveStamp(999, t, l);
+  move.token = head + MoveStamp(999, times.thinkingTime, times.lag);
   if (!game.PlayMove(move, game.Position)) {
     log.Add(" <SPMPlayMove>Illegal Play Move Request:", who, "</SPMPlayMove>\r\n");
     return;
@@ -412,12 +410,9 @@ void ServerProcessor::PlayMove(const Sender& sender, std::string_view payload, b
     position.lagCredit[mover] = 0;
   }
 
-  std::string legend;
-  if (move.board == 1 && move.moveNumber == kFirstTimedMove && move.side == 0) {
-    if (game.LagCompensatorRead) legend += LagCompensatorPayload(true);
-    legend += " T=Thinking time per move in miliseconds L=lag per move in ms";
-  }
-  const std::string finalText = head + MoveStamp(ClockSeconds(position.clock[mover]), t, l, legend);
+  const bool firstMove = move.board == 1 && move.moveNumber == 1 && move.side == 0;
+  const std::string finalText =
+      head + RecordStamp(position.clock[mover], times, firstMove, game.LagCompensatorRead != 0);
 
   (move.board == 1 ? game.PliesA : game.PliesB) += 1;
   game.ComputeAttackMaps(position, 1);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "game/move.h"
+
 namespace net {
 
 namespace {
@@ -21,6 +23,15 @@ std::string MoveStamp(int64_t clockSeconds, int64_t thinkingTime, int64_t lag, s
   out += inside;
   out += "}";
   return out;
+}
+
+std::string RecordStamp(int32_t clockMs, const MoveTimes& times, bool firstMove, bool lagCompensated) {
+  std::string legend;
+  if (firstMove) {
+    if (lagCompensated) legend += LagCompensatorPayload(true);
+    legend += " T=Thinking time per move in miliseconds L=lag per move in ms";
+  }
+  return MoveStamp(ClockSeconds(clockMs), times.thinkingTime, times.lag, legend);
 }
 
 std::string ClaimStamp(int64_t clockMs, int64_t thinkingTime) { return MoveStamp(clockMs / 1000, thinkingTime, 0); }

@@ -15,8 +15,19 @@
 
 namespace net {
 
+// A move's thinking time T and lag L, in milliseconds.
+struct MoveTimes {
+  int32_t thinkingTime = 0;
+  int32_t lag = 0;
+};
+
 // The move's time stamp: "{<seconds>}{C:[T:<T>][L:<L>]" + `inside` + "}".
 std::string MoveStamp(int64_t clockSeconds, int64_t thinkingTime, int64_t lag, std::string_view inside = {});
+// The stamp the server writes into the record and relays: the mover's clock
+// after the move in the record's whole seconds (ClockSeconds), T and L. The
+// game's first move, on board A by White, also says that lag is compensated
+// (when it is) and what T and L are.
+std::string RecordStamp(int32_t clockMs, const MoveTimes& times, bool firstMove, bool lagCompensated);
 // A mover's stamp as sent to the server: its clock after the move in whole
 // seconds (cut, not rounded) and its thinking time; the server writes the
 // record's.
@@ -28,12 +39,6 @@ int64_t ClaimedThinkingTime(std::string_view payload);
 // clock - (now - turnStart) + lagCredit, all in milliseconds; negative once
 // the time is used up.
 int32_t RunningClock(int32_t clock, int64_t now, int64_t turnStart, int32_t lagCredit);
-
-// A move's thinking time T and lag L, in milliseconds.
-struct MoveTimes {
-  int32_t thinkingTime = 0;
-  int32_t lag = 0;
-};
 
 class TurnClock {
  public:
@@ -67,7 +72,6 @@ class TurnClock {
   int32_t OwnMoveThinkingTime(int seat);
   // The last think time: what the window's own last move took (0 until one).
   int32_t LastThinkTime() const { return lastThinkTime_; }
-  void SetLastThinkTime(int32_t ms) { lastThinkTime_ = ms; }
 
   // What the seat's clock reads now: a seat free since the start keeps its
   // full time (and its credit) until it is taken.

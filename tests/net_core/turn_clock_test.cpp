@@ -25,6 +25,12 @@ TEST(TurnClockTexts, TheStampIsWrittenAndReadInOnePlace) {
   EXPECT_EQ(net::MoveStamp(999, 0, 0), "{999}{C:[T:0][L:0]}");
   EXPECT_EQ(net::MoveStamp(131, 49000, 3000, "[LagCompensatorSetOn:1] T=x"),
             "{131}{C:[T:49000][L:3000][LagCompensatorSetOn:1] T=x}");
+  EXPECT_EQ(net::RecordStamp(176600, net::MoveTimes{1530, 40}, false, true), "{177}{C:[T:1530][L:40]}");
+  EXPECT_EQ(net::RecordStamp(175000, net::MoveTimes{5000, 3000}, true, true),
+            "{175}{C:[T:5000][L:3000][LagCompensatorSetOn:1] T=Thinking time per move in miliseconds L=lag per "
+            "move in ms}");
+  EXPECT_EQ(net::RecordStamp(175000, net::MoveTimes{5000, 3000}, true, false),
+            "{175}{C:[T:5000][L:3000] T=Thinking time per move in miliseconds L=lag per move in ms}");
   // A mover's claim cuts its clock to whole seconds; the server rounds.
   EXPECT_EQ(net::ClaimStamp(174500, 5500), "{174}{C:[T:5500][L:0]}");
 

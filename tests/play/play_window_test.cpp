@@ -185,7 +185,10 @@ TEST_F(PlayWindowTest, NamesWithQuotesAndBracketsReadBackFromTheRecord) {
 
 TEST_F(PlayWindowTest, ClockOfTheMoverLosesTheLastThinkTime) {
   w_->btnNewGame->click();
-  w_->Turns().SetLastThinkTime(2500);
+  // A move sent over the network 2.5 s into WhiteA's turn left its thinking time.
+  nettest::ScopedTickClock ticks;
+  w_->Turns().StartTurn(seatWhiteA, TfrmKestrovane::TickCount10ms() - 2500);
+  ASSERT_EQ(w_->Turns().OwnMoveThinkingTime(seatWhiteA), 2500);
   Move(2, "d2", "d4");
   EXPECT_EQ(G().Position.clock[seatWhiteB], 177500);
   EXPECT_EQ(G().Position.clock[seatWhiteA], 180000);
