@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "game/move.h"
+
 namespace {
 
-// Sign, whole minutes and two-digit seconds; minutes and seconds truncate toward zero.
+// Sign, whole minutes and two-digit seconds of the whole seconds the record
+// writes for the clock, so that board, record and viewer read alike.
 std::string MinutesSeconds(int32_t ms) {
+  const long long seconds = ClockSeconds(ms);
   char text[32];
-  std::snprintf(text, sizeof text, "%s%d:%02d", ms < 0 ? "-" : "", std::abs(ms / 60000),
-                std::abs((ms % 60000) / 1000));
+  std::snprintf(text, sizeof text, "%s%lld:%02lld", ms < 0 ? "-" : "", std::llabs(seconds) / 60,
+                std::llabs(seconds) % 60);
   return text;
 }
 

@@ -36,6 +36,11 @@ struct BpgnMove {
   int32_t played = 0;
 };
 
+// The whole seconds of a clock of `ms` milliseconds as the record writes them
+// and the boards show them: to the nearest second while time is left (a
+// half second up), whole seconds past zero once it is used up.
+constexpr int64_t ClockSeconds(int64_t ms) { return ms >= 0 ? (ms + 500) / 1000 : ms / 1000; }
+
 // The rook's squares in a castling of the given kind (as in BpgnMove).
 constexpr int CastlingRookFrom(int castlingKind) {
   return SquareOf(castlingKind % 2 == 0 ? 0 : 7, castlingKind >= 3 ? 7 : 0);

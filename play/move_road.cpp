@@ -1,11 +1,11 @@
 // The mouse road of a move and the one road of every move.
 #include "play/move_road.h"
 
-#include <cstdio>
 #include <string>
 
 #include "display/board_display.h"
 #include "net/core/frame.h"
+#include "net/core/turn_clock.h"
 #include "play/play_window.h"
 #include "play/record_pane.h"
 #include "platform/dialogs.h"
@@ -29,7 +29,7 @@ void PlayLocal(TfrmKestrovane& w, const std::string& moveText) {
     return;
   }
   (move.board == 1 ? g.PliesA : g.PliesB) += 1;
-  g.Position.clock[SeatOf(move.board, move.side)] -= w.LastThinkTime;
+  g.Position.clock[SeatOf(move.board, move.side)] -= w.Turns().LastThinkTime();
   w.RedrawWithMaps();
   w.RecordPane().InsertMove(moveText);
   w.ShowLegalMoves();
@@ -38,11 +38,10 @@ void PlayLocal(TfrmKestrovane& w, const std::string& moveText) {
 void SendNetwork(TfrmKestrovane& w, const BpgnMove& trial, const std::string& token) {
   CKestroGame& g = *w.Game();
   const int seat = SeatOf(trial.board, trial.side);
-  w.LastThinkTime = static_cast<int>(TfrmKestrovane::TickCount10ms() - w.TurnStartTick[seat]);
-  g.TrialPosition.clock[seat] -= w.LastThinkTime;
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "{%d}{C:[T:%d][L:%d]}", g.TrialPosition.clock[seat] / 1000, w.LastThinkTime, 0);
-  const std::string frame = net::BuildFrame(w.OwnHandle, "PlayMove", token + stamp);
+  const int32_t thinkingTime = w.Turns().OwnMoveThinkingTime(seat);
+  g.TrialPosition.clock[seat] -= thinkingTime;
+  const std::string frame =
+      net::BuildFrame(w.OwnHandle, "PlayMove", token + net::ClaimStamp(g.TrialPosition.clock[seat], thinkingTime));
   if (w.IsServer())
     w.Net().SendOwnMove(frame);
   else

@@ -41,6 +41,9 @@ class NetSeam {
   // A new game of `kind` (NewGameKind) started on the server: every seat's
   // turn starts now, neither team has a new-game request, no move is relayed.
   virtual void GameStarted(int kind) { (void)kind; }
+  // The lag compensator was switched in this window: on the server every
+  // client's game follows.
+  virtual void LagCompensatorSwitched(bool on) { (void)on; }
 
   // The NetGame menu and the network controls.
   virtual void StartServer() {}

@@ -26,15 +26,6 @@
 
 namespace {
 
-// TfrmKestrovane::TickCount10ms as a clock: the window and its network cores
-// count one time, whichever clock TickClock names.
-class WindowTickClock : public net::Clock {
- public:
-  int64_t TickCount10ms() override { return TfrmKestrovane::TickCount10ms(); }
-};
-
-WindowTickClock windowTickClock;
-
 // A port typed by the user: a whole number from 1 to 65535, or nothing.
 std::optional<uint16_t> ReadPort(const QString& text) {
   bool ok = false;
@@ -83,15 +74,16 @@ struct ModeControls {
   Set partnerTellsFont;    // "Partner Tells Font" shown
   Set debug;               // "Debug" enabled
   Set enginePages;         // the engine tabs shown
+  Set lagCompensator;      // "Bughouse Kestro LAG Compensator" enabled (a client's shows the server's switch)
 };
 
 constexpr ModeControls kModeControls[] = {
-    //                       new set log nam edt ptl cht s&j dis sgm hot pat pas wic who tak abd adm ams ame cpl cop ptf dbg eng
-    {NetMode::Local,          I,  I,  O,  O,  K,  O,  K,  I,  O,  O,  O,  O,  O,  O,  O,  O,  O,  O,  I,  O,  O,  O,  O,  O,  K},
-    {NetMode::ServerStarted,  O,  I,  I,  I,  I,  O,  K,  O,  I,  O,  O,  O,  I,  O,  O,  O,  O,  O,  O,  K,  I,  I,  O,  I,  K},
-    {NetMode::ServerLoggedIn, O,  I,  O,  I,  O,  O,  I,  O,  I,  I,  O,  I,  I,  I,  I,  O,  I,  I,  O,  K,  I,  I,  O,  I,  K},
-    {NetMode::ClientJoined,   O,  O,  I,  I,  I,  O,  K,  O,  I,  O,  O,  O,  O,  O,  O,  O,  O,  O,  I,  I,  I,  I,  I,  I,  I},
-    {NetMode::ClientLoggedIn, O,  O,  O,  I,  O,  I,  I,  O,  I,  O,  I,  O,  O,  O,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I},
+    //                       new set log nam edt ptl cht s&j dis sgm hot pat pas wic who tak abd adm ams ame cpl cop ptf dbg eng lag
+    {NetMode::Local,          I,  I,  O,  O,  K,  O,  K,  I,  O,  O,  O,  O,  O,  O,  O,  O,  O,  O,  I,  O,  O,  O,  O,  O,  K,  I},
+    {NetMode::ServerStarted,  O,  I,  I,  I,  I,  O,  K,  O,  I,  O,  O,  O,  I,  O,  O,  O,  O,  O,  O,  K,  I,  I,  O,  I,  K,  I},
+    {NetMode::ServerLoggedIn, O,  I,  O,  I,  O,  O,  I,  O,  I,  I,  O,  I,  I,  I,  I,  O,  I,  I,  O,  K,  I,  I,  O,  I,  K,  I},
+    {NetMode::ClientJoined,   O,  O,  I,  I,  I,  O,  K,  O,  I,  O,  O,  O,  O,  O,  O,  O,  O,  O,  I,  I,  I,  I,  I,  I,  I,  O},
+    {NetMode::ClientLoggedIn, O,  O,  O,  I,  O,  I,  I,  O,  I,  O,  I,  O,  O,  O,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  O},
 };
 
 const ModeControls& ControlsOf(NetMode mode) {
@@ -163,7 +155,6 @@ class NetSession::ServerSide : public net::ServerHost {
     if ((g.GameKind == gkBughouse || g.GameKind == gkCoin) && !g.Moves.empty())
       w.Engines().ServerAppliedMove(g.Moves.back(), moveText);
   }
-  void SetTurnStart(int seat, int64_t tick) override { s_.w_.TurnStartTick[seat & 3] = tick; }
   void PlayMoveSound() override { s_.w_.PlayMoveSoundAndWait(); }
   void PlayCallAdminSound() override { s_.w_.Sounds().PlayCallAdminSound(); }
 
@@ -184,7 +175,6 @@ class NetSession::ClientSide : public net::ClientHost {
   void SpeakChatLine(const std::string& sender, const std::string& text) override {
     s_.w_.SpeakChatLine(sender, text);
   }
-  void SetTurnStart(int seat, int64_t tick) override { s_.w_.TurnStartTick[seat & 3] = tick; }
   void ShowMovePlayed() override { s_.ShowMoveLater(); }
   void AddMoveToRecord(const std::string& moveText) override {
     std::string record = s_.w_.RecordPane().Text();
@@ -232,11 +222,10 @@ class NetSession::ClientSide : public net::ClientHost {
 
 NetSession::NetSession(TfrmKestrovane& window)
     : w_(window),
-      clock_(windowTickClock),
       server_side_(std::make_unique<ServerSide>(*this)),
       client_side_(std::make_unique<ClientSide>(*this)),
-      server_processor_(std::make_unique<net::ServerProcessor>(*server_side_, table_, clock_)),
-      client_processor_(std::make_unique<net::ClientProcessor>(*client_side_, w_.OwnPlayer, log_, clock_)),
+      server_processor_(std::make_unique<net::ServerProcessor>(*server_side_, table_, w_.Turns())),
+      client_processor_(std::make_unique<net::ClientProcessor>(*client_side_, w_.OwnPlayer, log_, w_.Turns())),
       show_timer_(std::make_unique<QTimer>()) {
   show_timer_->setSingleShot(true);
   show_timer_->setInterval(0);
@@ -372,6 +361,10 @@ void NetSession::RefreshClientsConnected() {
 
 void NetSession::GameStarted(int kind) {
   if (w_.IsServer()) server_processor_->GameStarted(kind);
+}
+
+void NetSession::LagCompensatorSwitched(bool on) {
+  if (server_ && w_.Game()) server_processor_->LagCompensatorSwitched(on);
 }
 
 // ---------------------------------------------------------------------------
@@ -560,6 +553,7 @@ void NetSession::EnterMode(NetMode mode) {
   Show(w.mnuiPartnerTellsFont, c.partnerTellsFont);
   Enable(w.mnuiDebug->menuAction(), c.debug);
   Show(w.pcXBEngines, c.enginePages);
+  Enable(w.mnuiBughouseLagcompensator, c.lagCompensator);
   if (w.Game()) w.LayoutControls(mode != NetMode::Local);
 }
 
@@ -712,7 +706,6 @@ void NetSession::BackToLocal() {
   // Freed from the event loop: their own events may be on the stack.
   DeleteLater(server_);
   DeleteLater(client_);
-  w_.mnuiBughouseLagcompensator->setEnabled(true);
   w_.chbTestAutoMove->setChecked(false);
   w_.chbShowPresumptiveTimes->setChecked(false);
   if (w_.Game()) {

@@ -26,7 +26,7 @@ class TfrmKestrovane;
 
 class NetSession : public NetSeam {
  public:
-  // The cores count time on the window's tick clock.
+  // The cores count time on the window's turn clock.
   explicit NetSession(TfrmKestrovane& window);
   ~NetSession() override;
 
@@ -38,6 +38,7 @@ class NetSession : public NetSeam {
   void ClearDebugLog() override { log_.Clear(); }
   void RefreshClientsConnected() override;
   void GameStarted(int kind) override;
+  void LagCompensatorSwitched(bool on) override;
 
   // --- the NetGame menu and the network controls ---
   void StartServer() override;
@@ -101,7 +102,6 @@ class NetSession : public NetSeam {
   void LogHeldGame();
 
   TfrmKestrovane& w_;
-  net::Clock& clock_;
   net::DebugLog log_;
   net::PlayerTable table_;
   std::unique_ptr<ServerSide> server_side_;

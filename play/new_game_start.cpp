@@ -1,6 +1,7 @@
 #include "play/new_game_start.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
@@ -82,9 +83,9 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
     net::SetOwnSeats(w.OwnPlayer, g.PlayerNames);
   if (row->SetsDelay()) w.mnuiBughouseLagcompensator->setChecked(false);
   g.LagCompensatorRead = w.mnuiBughouseLagcompensator->isChecked() ? 1 : 0;
-  // Every turn starts now; the drawing shows the running clocks from here.
-  const int64_t now = TfrmKestrovane::TickCount10ms();
-  for (int seat = 0; seat < 4; ++seat) w.TurnStartTick[seat] = w.ServerTurnStart[seat] = now;
+  // Every turn starts now (the network game marks the free seats); the
+  // drawing shows the running clocks from here.
+  w.Turns().GameStarted();
   FinishStart(w);
   w.RedrawWithMaps();
 
@@ -98,6 +99,12 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
   }
 
   w.Net().GameStarted(kind);
+  // The server's window shows every game's clocks running, a training's
+  // too, as its clients' windows do.
+  if (w.IsServer() && !w.chbShowPresumptiveTimes->isChecked()) {
+    w.chbShowPresumptiveTimes->setChecked(true);
+    w.chbShowPresumptiveTimesClick();
+  }
   if (withSound && !w.mnuiSoundsOff->isChecked() && !w.mnuiSoundMoveNone->isChecked()) w.PlayMoveSoundAndWait();
   w.Net().ClearDebugLog();
   if (w.Game()->GameKind == gkBughouse || w.Game()->GameKind == gkCoin) w.Engines().StartEngines(kind);
@@ -122,8 +129,7 @@ void NewClassicGame(TfrmKestrovane& w) {
   const std::string header = NewGameHeader(classic, names, TfrmKestrovane::DateText());
   const std::string noDisplayNames[4];
   TakeNewGame(w, CreateNewGame(classic, header, names, noDisplayNames), header);
-  const int64_t now = TfrmKestrovane::TickCount10ms();
-  for (int seat = 0; seat < 4; ++seat) w.TurnStartTick[seat] = w.ServerTurnStart[seat] = now;
+  w.Turns().GameStarted();
   w.RedrawWithMaps();
   FinishStart(w);
 }

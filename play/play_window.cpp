@@ -27,7 +27,6 @@
 #include "play/chat_pane.h"
 #include "play/communicator_buttons.h"
 #include "play/core/communicator.h"
-#include "play/core/running_clock.h"
 #include "play/engine_control.h"
 #include "play/game_log.h"
 #include "play/menu_items.h"
@@ -564,6 +563,15 @@ net::Clock* TfrmKestrovane::TickClock = nullptr;
 
 int64_t TfrmKestrovane::TickCount10ms() { return (TickClock ? *TickClock : net::SystemClock()).TickCount10ms(); }
 
+net::Clock& TfrmKestrovane::WindowClock() {
+  class WindowTickClock : public net::Clock {
+   public:
+    int64_t TickCount10ms() override { return TfrmKestrovane::TickCount10ms(); }
+  };
+  static WindowTickClock clock;
+  return clock;
+}
+
 void TfrmKestrovane::TimerNetGame1Timer() {
   if (!Game()) return;
   if (Visual().ShowPresumptiveTimes == 1)
@@ -685,7 +693,11 @@ void TfrmKestrovane::mnuiCallServerAdministratorClick() { net_->CallServerAdmini
 void TfrmKestrovane::btnreNetGameLogClearClick() { chat_->Clear(); }
 
 void TfrmKestrovane::mnuiBughouseLagcompensatorClick() {
-  if (Game()) Game()->LagCompensatorRead = mnuiBughouseLagcompensator->isChecked() ? 1 : 0;
+  if (!Game()) return;
+  const bool on = mnuiBughouseLagcompensator->isChecked();
+  Game()->LagCompensatorRead = on ? 1 : 0;
+  // On the server every client's game follows.
+  net_->LagCompensatorSwitched(on);
 }
 
 // ---------------------------------------------------------------------------
@@ -738,9 +750,7 @@ void TfrmKestrovane::chbShowPresumptiveTimesClick() {
 
 void TfrmKestrovane::ShowPresumptiveTimes() {
   TwoBoardPosition& p = Game()->Position;
-  const int64_t now = TickCount10ms();
-  for (int seat : {p.sideToMoveA != 0 ? 1 : 0, p.sideToMoveB != 0 ? 3 : 2})
-    p.runningClock[seat] = RunningClock(p.clock[seat], now, TurnStartTick[seat], p.lagCredit[seat]);
+  turns_.ComputeRunningClocks(p);
   const int seatB = p.sideToMoveB + 2;
   DrawRunningClocks(*Game(), imgBoard->Canvas(), p, p.sideToMoveA == 0, p.sideToMoveA != 0, seatB == 2, seatB != 2);
   imgBoard->update();

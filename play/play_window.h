@@ -11,6 +11,7 @@
 
 #include "display/board_window.h"
 #include "net/core/player_table.h"
+#include "net/core/turn_clock.h"
 #include "play/engine_seam.h"
 #include "play/net_seam.h"
 #include "play/record_pane.h"
@@ -24,10 +25,6 @@ class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTimer;
-namespace net {
-class Clock;
-}
-
 // A move being put together on one board: kind (MoveKind of the first
 // square, 0 = none), from (square or holding slot), to, promotion code.
 struct MoveSelection {
@@ -56,6 +53,8 @@ class TfrmKestrovane : public TfrmKestroForm {
   void SetEngineSeam(std::unique_ptr<EngineSeam> seam) { engines_ = std::move(seam); }
   NetSeam& Net() { return *net_; }
   EngineSeam& Engines() { return *engines_; }
+  // Each seat's turn: when it began, its thinking time and running clock.
+  net::TurnClock& Turns() { return turns_; }
 
   void LayoutControls(bool networkLayout);
   // The panes beside the picture, left to right as placed, narrowed from
@@ -117,6 +116,8 @@ class TfrmKestrovane : public TfrmKestroForm {
   // (the system clock unless a test put a fake one in place).
   static int64_t TickCount10ms();
   static net::Clock* TickClock;
+  // TickCount10ms as a clock, whichever clock TickClock names.
+  static net::Clock& WindowClock();
   // Date and time of a new game's header; tests put a fixed one in place.
   static std::string (*DateText)();
 
@@ -130,9 +131,6 @@ class TfrmKestrovane : public TfrmKestroForm {
   NetMode NetworkMode = NetMode::Local;  // set by the network session
   bool IsServer() const { return IsServerMode(NetworkMode); }
   bool InNetworkGame() const { return NetworkMode != NetMode::Local; }
-  int LastThinkTime = 0;
-  int64_t TurnStartTick[4] = {};
-  int64_t ServerTurnStart[4] = {};
   // The window's own participant: name, handle, role bits, seats.
   net::NetGamePlayer OwnPlayer;
   int32_t& OwnRoles = OwnPlayer.roles;  // 8 << seat for each seat held; 1 administrator
@@ -285,6 +283,7 @@ class TfrmKestrovane : public TfrmKestroForm {
   std::unique_ptr<ChatPane> chat_;
   std::string shownLegalMoves_;  // what txtAllMoves shows, as bytes
   std::unique_ptr<sound::SoundsMenu> sounds_;
+  net::TurnClock turns_{WindowClock()};
   std::unique_ptr<NetSeam> net_;
   std::unique_ptr<EngineSeam> engines_;
   bool buttonDown_ = false;

@@ -52,8 +52,6 @@ class ClientHost {
   // --- relayed moves ---
   // Plays the move sound when sounds are on and returns when it has ended.
   virtual void PlayMoveSoundAndWait() {}
-  // The turn of `seat` began at `tick` (the window's own turn-start stamp).
-  virtual void SetTurnStart(int seat, int64_t tick) = 0;
   // Both boards drawn again after a move: running clocks, move markers.
   virtual void ShowMovePlayed() = 0;
   // The record pane's last line ("{*} *") becomes " " + the move text and a
@@ -77,8 +75,8 @@ class ClientHost {
   virtual void StartNewGame(int kind, bool withSound) = 0;
   // Running clocks shown (their check box checked, as if clicked).
   virtual void ShowRunningClocks() = 0;
-  // The lag compensator's check mark as the server's new game has it; the
-  // new game started next takes it over.
+  // The lag compensator's check mark as the server's game has it (at a new
+  // game, which takes it over, and when the server's user switches it).
   virtual void SetLagCompensator(bool on) = 0;
 
   // --- own record ---

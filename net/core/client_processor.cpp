@@ -72,6 +72,9 @@ void ClientProcessor::NetGameClientProcessingMessage(std::string_view frame) {
     case cli::kRecordNames:
       RecordNames(fields.payload);
       break;
+    case cli::kLagCompensator:
+      LagCompensatorSwitched(fields.payload);
+      break;
     default:
       if (code >= cli::kTakeRoleFirst && code < cli::kAbandonRoleFirst + 4) SeatConfirmed(code);
       break;  // names outside the table are ignored
@@ -100,7 +103,7 @@ void ClientProcessor::PlayMove(const std::string& payload) {
   CKestroGame* game = host_.Game();
   if (!game) return;
   CKestroGame& g = *game;
-  const int64_t now = clock_.TickCount10ms();
+  const int64_t now = turns_.Now();
   RelayedMove relay;
   std::copy(std::begin(g.Position.holdingsA), std::end(g.Position.holdingsA), relay.holdingsBeforeA);
   std::copy(std::begin(g.Position.holdingsB), std::end(g.Position.holdingsB), relay.holdingsBeforeB);
@@ -129,9 +132,7 @@ void ClientProcessor::PlayMove(const std::string& payload) {
     g.Position.lagCredit[seat] = 0;
   }
 
-  const int next = std::clamp(move.nextSeat, 0, 3);
-  host_.SetTurnStart(next, now);
-  freeSinceStart_[next] = false;
+  turns_.StartTurn(std::clamp(move.nextSeat, 0, 3), now);
   g.ComputeAttackMaps(g.Position, 1);
   g.ComputeAttackMaps(g.Position, 2);
   host_.ShowMovePlayed();
@@ -157,8 +158,7 @@ void ClientProcessor::NewGame(int kind, const std::string& payload) {
   // the record's (an older server says nothing: the own mark stays).
   if (const int lag = LagCompensatorOfPayload(payload); lag >= 0) host_.SetLagCompensator(lag == 1);
   host_.StartNewGame(kind, !catchingUp_);
-  if (const CKestroGame* game = host_.Game())
-    for (int seat = 0; seat < 4; ++seat) freeSinceStart_[seat] = game->PlayerNames[seat] == kSeatWords[seat];
+  if (const CKestroGame* game = host_.Game()) turns_.GameStarted(game->PlayerNames);
   host_.ShowRunningClocks();
 }
 
@@ -179,12 +179,8 @@ void ClientProcessor::SetPlayers(const std::string& payload) {
   }
   // A seat free since the start is taken: its turn starts now, as the
   // server counts it.
-  const int64_t now = clock_.TickCount10ms();
   for (int seat = 0; seat < 4; ++seat)
-    if (freeSinceStart_[seat] && names[seat] != kSeatWords[seat]) {
-      freeSinceStart_[seat] = false;
-      host_.SetTurnStart(seat, now);
-    }
+    if (turns_.FreeSinceStart(seat) && names[seat] != kSeatWords[seat]) turns_.SeatTaken(seat);
   if (log_.on)
     log_.Add("   <NetGameClientProcessingMessage20001>",
              " G1->Players[player_A]:" + names[0] + " G1->Players[player_a]:" + names[1] +
@@ -230,11 +226,16 @@ void ClientProcessor::RecordNames(const std::string& payload) {
 void ClientProcessor::CatchUpTurns(const std::string& payload) {
   net::TurnStarts turns;
   if (!host_.Game() || !ReadTurnStartsPayload(payload, turns)) return;
-  const int64_t now = clock_.TickCount10ms();
-  for (int seat = 0; seat < 4; ++seat) {
-    host_.SetTurnStart(seat, now - turns.elapsed[seat]);
-    freeSinceStart_[seat] = turns.freeSinceStart[seat];
-  }
+  turns_.CatchUp(turns);
+}
+
+// The server's user switched the lag compensator: from the next move on this
+// game compensates as the server's does; the item shows the server's switch.
+void ClientProcessor::LagCompensatorSwitched(const std::string& payload) {
+  const int on = LagCompensatorOfPayload(payload);
+  if (on < 0) return;
+  host_.SetLagCompensator(on == 1);
+  if (CKestroGame* game = host_.Game()) game->LagCompensatorRead = on;
 }
 
 void SeatsThatMoved(const CKestroGame& game, bool (&moved)[4]) {

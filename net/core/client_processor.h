@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "net/core/client_host.h"
-#include "net/core/clock.h"
 #include "net/core/debug_log.h"
 #include "net/core/player_table.h"
+#include "net/core/turn_clock.h"
 
 class CKestroGame;
 
@@ -20,9 +20,10 @@ namespace net {
 class ClientProcessor {
  public:
   // `own` is the window's own record (name, roles, seat indexes); the
-  // processor changes it. All four outlive the processor.
-  ClientProcessor(ClientHost& host, NetGamePlayer& own, DebugLog& log, Clock& clock)
-      : host_(host), own_(own), log_(log), clock_(clock) {}
+  // processor changes it, and the window's turn clock. All four outlive the
+  // processor.
+  ClientProcessor(ClientHost& host, NetGamePlayer& own, DebugLog& log, TurnClock& turns)
+      : host_(host), own_(own), log_(log), turns_(turns) {}
 
   // One whole frame as the reader cut it.
   void NetGameClientProcessingMessage(std::string_view frame);
@@ -36,18 +37,15 @@ class ClientProcessor {
   void SeatConfirmed(int code);
   void CatchUpTurns(const std::string& payload);
   void RecordNames(const std::string& payload);
+  void LagCompensatorSwitched(const std::string& payload);
 
   ClientHost& host_;
   NetGamePlayer& own_;
   DebugLog& log_;
-  Clock& clock_;
+  TurnClock& turns_;
   // From the login's SetPlayerName to the next Talk the server sends the game
   // so far (a new game and the moves made): it is started and played silently.
   bool catchingUp_ = false;
-  // Per seat: free since the game started. As on the server, such a seat's
-  // turn starts when it is first taken; a move that gives it the turn ends
-  // the mark.
-  bool freeSinceStart_[4] = {false, false, false, false};
 };
 
 // The own seat indexes (own, partner, opponent, partner's opponent) from the

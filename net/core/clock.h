@@ -13,12 +13,4 @@ class Clock {
 // steady_clock based; never wraps, never follows wall-clock changes.
 Clock& SystemClock();
 
-// A clock that tests move by hand.
-class FakeClock : public Clock {
- public:
-  int64_t ms = 0;
-  void Advance(int64_t delta) { ms += delta; }
-  int64_t TickCount10ms() override { return ms / 10 * 10; }
-};
-
 }  // namespace net

@@ -31,6 +31,8 @@ inline constexpr int kAbandonRoleFirst = 20014;  // + seat
 inline constexpr int kTurnStarts = 20020;
 // The names the game's record gives the four seats (SetPlayers' payload).
 inline constexpr int kRecordNames = 20021;
+// The server's user switched the lag compensator during the game.
+inline constexpr int kLagCompensator = 20022;
 }  // namespace cli
 
 // Client->server names: 5000, 9001, ...; 0 = not in the table.

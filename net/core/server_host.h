@@ -58,8 +58,6 @@ class ServerHost {
   // legal-move pane shows `legalMoves`, and both boards are drawn (the window
   // may draw from its event loop, once for several moves).
   virtual void ShowServerMove(int board, const std::string& moveText, const std::string& legalMoves) = 0;
-  // The window's own turn-start stamp of a seat (the processor keeps its own).
-  virtual void SetTurnStart(int seat, int64_t tick) = 0;
   // Plays the game's move sound from memory and returns when it has played.
   virtual void PlayMoveSound() = 0;
   // A beep and the "CallAdmin.WAV" sound, not waited for.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <limits>
 
 #include "game/bytes.h"
 #include "game/kestro_game.h"
@@ -19,7 +17,6 @@ namespace {
 constexpr int32_t kSeatedRoles = kRoleSeatFirst;  // roles of 8 or more hold a seat
 constexpr int32_t kTeam1Roles = kRoleSeatFirst << seatWhiteA | kRoleSeatFirst << seatBlackB;
 constexpr int32_t kTeam2Roles = kRoleSeatFirst << seatBlackA | kRoleSeatFirst << seatWhiteB;
-constexpr int kFirstTimedMove = 1;  // the first move of board A by White carries the legend
 // Refused moves stop adding to the game's error log past this size.
 constexpr size_t kMaxErrorLog = 64 * 1024;
 
@@ -124,10 +121,6 @@ std::string RecordNamesFrame(const std::array<std::string, 4>& names) {
 
 bool SeatIsFree(const CKestroGame& game, int seat) { return game.PlayerNames[seat] == kSeatWords[seat]; }
 
-int32_t Milliseconds(int64_t ms) {
-  return static_cast<int32_t>(std::clamp<int64_t>(ms, 0, std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 bool IsMoveTokenText(std::string_view payload) {
@@ -150,20 +143,6 @@ bool IsMoveTokenText(std::string_view payload) {
   return true;
 }
 
-int64_t ClaimedThinkingTime(std::string_view payload) {
-  const size_t at = payload.find("[T:");
-  if (at == std::string_view::npos) return 0;
-  const std::string_view rest = payload.substr(at + 3);
-  const size_t close = rest.find(']');
-  if (close == std::string_view::npos || close == 0 || close > 18) return 0;
-  int64_t value = 0;
-  for (size_t i = 0; i < close; ++i) {
-    if (!IsDigit(rest[i])) return 0;
-    value = value * 10 + (rest[i] - '0');
-  }
-  return value;
-}
-
 std::string_view NewGameRequestTitle(int code) {
   const NewGameRequest* r = RequestOf(code);
   return r ? std::string_view(r->title) : std::string_view();
@@ -175,15 +154,11 @@ int NewGameRequestKind(int code) {
 }
 
 void ServerProcessor::GameStarted(int kind) {
-  const int64_t now = clock_.TickCount10ms();
-  for (int seat = 0; seat < 4; ++seat) {
-    turnStart_[seat] = now;
-    freeSinceStart_[seat] = SeatIsFree(host_.Game(), seat);
-    takenInTurn_[seat] = false;
-  }
+  turns_.GameStarted(host_.Game().PlayerNames);
   requests_[0] = requests_[1] = 0;
   kind_ = kind;
   const CKestroGame& game = host_.Game();
+  lagCompensatorAtStart_ = game.LagCompensatorRead == 1;
   startNames_ = SeatNames(game);
   relayed_.clear();
   // The header names a seat the server's engine plays by the engine: the
@@ -327,19 +302,14 @@ void ServerProcessor::SendGameSoFar(std::string_view handle) {
   const std::array<std::string, 4> now = SeatNames(host_.Game());
   const bool seatsChanged = now != startNames_;
   if (seatsChanged) host_.ServerSendtoCli(handle, SetPlayersFrame(startNames_));
-  const std::string lagCompensator = LagCompensatorPayload(host_.Game().LagCompensatorRead == 1);
-  host_.ServerSendtoCli(handle, BuildFrame(kAnnounceHandle, command, lagCompensator));
+  // The switch as the game started; its later switches come among the moves.
+  const bool lagCompensator = lagCompensatorAtStart_.value_or(host_.Game().LagCompensatorRead == 1);
+  host_.ServerSendtoCli(handle, BuildFrame(kAnnounceHandle, command, LagCompensatorPayload(lagCompensator)));
   for (const std::string& frame : relayed_) host_.ServerSendtoCli(handle, frame);
   if (seatsChanged) host_.ServerSendtoCli(handle, SetPlayersFrame(now));
   if (recordNames_ != startNames_) host_.ServerSendtoCli(handle, RecordNamesFrame(recordNames_));
   // Its running clocks count each turn from where the server's do.
-  TurnStarts turns;
-  const int64_t tick = clock_.TickCount10ms();
-  for (int seat = 0; seat < 4; ++seat) {
-    turns.elapsed[seat] = tick - turnStart_[seat];
-    turns.freeSinceStart[seat] = freeSinceStart_[seat];
-  }
-  host_.ServerSendtoCli(handle, BuildFrame(kServerHandle, "TurnStarts", TurnStartsPayload(turns)));
+  host_.ServerSendtoCli(handle, BuildFrame(kServerHandle, "TurnStarts", TurnStartsPayload(turns_.Snapshot())));
 }
 
 // Answers go to the sender's handle; a sender without an entry gets none, as
@@ -360,14 +330,7 @@ void ServerProcessor::TakeSeat(const Sender& sender, int seat) {
   game.PlayerNames[seat] = sender.name;
   game.DisplayNames[seat].clear();
   table_.At(sender.index).roles |= SeatBit(seat);
-  // The turn of a seat free since the game started starts with its first
-  // sitter. Otherwise, when it is the seat's turn, the new sitter's first
-  // move pays for the whole turn (a later turn clears the mark).
-  if (std::exchange(freeSinceStart_[seat], false)) {
-    turnStart_[seat] = clock_.TickCount10ms();
-    host_.SetTurnStart(seat, turnStart_[seat]);
-  } else
-    takenInTurn_[seat] = true;
+  turns_.SeatTaken(seat);
   SendSeatChange(sender, BuildFrame(kServerHandle, "TakeRole" + word), Talk(sender.name + " is now " + word + "."));
 }
 
@@ -426,14 +389,11 @@ void ServerProcessor::AgreeNewGame(const Sender& sender, int code) {
   host_.StartGameOfKind(NewGameRequestKind(code));
 }
 
-std::pair<int32_t, int32_t> ServerProcessor::MoveTimes(int mover, int64_t now, int64_t claim) const {
-  const int32_t measured = Milliseconds(now - turnStart_[mover]);
-  // The first move of a seat taken during its turn: the sitter's window
-  // counted only from its arrival, but the seat's clock pays the whole turn.
-  if (takenInTurn_[mover]) return {measured, 0};
-  // Thinking time as claimed, never more than the server measured.
-  const int32_t t = static_cast<int32_t>(std::min<int64_t>(claim, measured));
-  return {t, measured - t};
+void ServerProcessor::LagCompensatorSwitched(bool on) {
+  host_.Game().LagCompensatorRead = on ? 1 : 0;
+  const std::string frame = BuildFrame(kServerHandle, "LagCompensator", LagCompensatorPayload(on));
+  relayed_.push_back(frame);
+  host_.ServerSendtoAllBS(frame);
 }
 
 void ServerProcessor::PlayMove(const Sender& sender, std::string_view payload, bool seatCheck) {
@@ -448,8 +408,6 @@ void ServerProcessor::PlayMove(const Sender& sender, std::string_view payload, b
     log.Add(" <SPMPlayMove>Play Move Request from no player:", who, "</SPMPlayMove>\r\n");
     return;
   }
-  const int64_t now = clock_.TickCount10ms();
-
   // Only a well-formed token is tried, and only its move: comments of the
   // client (a lag-compensator setting among them) never reach the game. The
   // move number is tested as the clients test the relayed move, so that no
@@ -475,17 +433,11 @@ void ServerProcessor::PlayMove(const Sender& sender, std::string_view payload, b
     return;
   }
 
-  const auto [t, l] = MoveTimes(mover, now, ClaimedThinkingTime(payload));
-  takenInTurn_[mover] = false;
-  const int next = trial.nextSeat & 3;
-  turnStart_[next] = now;
-  freeSinceStart_[next] = takenInTurn_[next] = false;
-  host_.SetTurnStart(next, now);
+  const MoveTimes times = turns_.TimeMove(mover, trial.nextSeat, ClaimedThinkingTime(payload));
 
-  char stamp[80];
-  std::snprintf(stamp, sizeof stamp, "{%d}{C:[T:%d][L:%d]}", 999, t, l);
+  // The mover's clock is final only after the move: 999 stands in for it.
   BpgnMove move;
-  move.token = head + stamp;
+  move.token = head + MoveStamp(999, times.thinkingTime, times.lag);
   if (!game.PlayMove(move, game.Position)) {
     log.Add(" <SPMPlayMove>Illegal Play Move Request:", who, "</SPMPlayMove>\r\n");
     return;
@@ -502,14 +454,9 @@ void ServerProcessor::PlayMove(const Sender& sender, std::string_view payload, b
     position.lagCredit[mover] = 0;
   }
 
-  const int64_t clockSeconds = (int64_t{position.clock[mover]} + 500) / 1000;
-  std::snprintf(stamp, sizeof stamp, "{%lld}{C:[T:%d][L:%d]", static_cast<long long>(clockSeconds), t, l);
-  std::string finalText = head + stamp;
-  if (move.board == 1 && move.moveNumber == kFirstTimedMove && move.side == 0) {
-    if (game.LagCompensatorRead) finalText += LagCompensatorPayload(true);
-    finalText += " T=Thinking time per move in miliseconds L=lag per move in ms";
-  }
-  finalText += "}";
+  const bool firstMove = move.board == 1 && move.moveNumber == 1 && move.side == 0;
+  const std::string finalText =
+      head + RecordStamp(position.clock[mover], times, firstMove, game.LagCompensatorRead != 0);
 
   (move.board == 1 ? game.PliesA : game.PliesB) += 1;
   game.ComputeAttackMaps(position, 1);

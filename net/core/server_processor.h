@@ -12,18 +12,15 @@
 #include <vector>
 
 #include "game/position.h"
-#include "net/core/clock.h"
 #include "net/core/player_table.h"
 #include "net/core/server_host.h"
+#include "net/core/turn_clock.h"
 
 namespace net {
 
 // True when `payload` is one move token (number, board letter, ".", the
 // move) followed by nothing or by brace comments of printable bytes only.
 bool IsMoveTokenText(std::string_view payload);
-// The thinking time a mover claims ("[T:" digits "]"); 0 when absent,
-// negative or not a plain number.
-int64_t ClaimedThinkingTime(std::string_view payload);
 // The title a new-game request code is announced with, and the kind it
 // starts; empty and -1 for codes outside the new-game range.
 std::string_view NewGameRequestTitle(int code);
@@ -31,9 +28,9 @@ int NewGameRequestKind(int code);
 
 class ServerProcessor {
  public:
-  // The processor keeps the two teams' requests and the server's turn-start
-  // stamps itself; the window owns the processor, the table and the clock.
-  ServerProcessor(ServerHost& host, PlayerTable& table, Clock& clock) : host_(host), table_(table), clock_(clock) {}
+  // The processor keeps the two teams' requests itself; the window owns the
+  // processor, the table and the turn clock (which its drawing reads too).
+  ServerProcessor(ServerHost& host, PlayerTable& table, TurnClock& turns) : host_(host), table_(table), turns_(turns) {}
 
   // One frame, from a client connection or (no connection) from the server's
   // own window.
@@ -54,9 +51,13 @@ class ServerProcessor {
   // been relayed. A seat that is free now starts its turn when first taken.
   void GameStarted(int kind = 0);
 
+  // The server's user switched the lag compensator: the game compensates
+  // from the next move on, and so does every client's, including one that
+  // logs in later (the switch is sent in its place among the moves).
+  void LagCompensatorSwitched(bool on);
+
   // Team 1 is WhiteA and BlackB, team 2 BlackA and WhiteB.
   int TeamRequest(int team) const { return team == 1 ? requests_[0] : requests_[1]; }
-  int64_t TurnStart(int seat) const { return turnStart_[seat & 3]; }
 
   // The longest move record the server keeps: later moves are refused.
   static constexpr int kMaxRecordedMoves = 4000;
@@ -93,23 +94,16 @@ class ServerProcessor {
   // with its NewGame, and how long each seat's turn has run comes last.
   void SendGameSoFar(std::string_view handle);
   void AgreeNewGame(const Sender& sender, int code);
-  // The thinking time and lag of a move by `mover` at `now` claiming `claim`.
-  std::pair<int32_t, int32_t> MoveTimes(int mover, int64_t now, int64_t claim) const;
-
   ServerHost& host_;
   PlayerTable& table_;
-  Clock& clock_;
+  TurnClock& turns_;
   int requests_[2] = {0, 0};
-  int64_t turnStart_[4] = {0, 0, 0, 0};
-  // Per seat: free since the game started (its turn starts when first
-  // taken), and taken by the one sitting there now after its turn started,
-  // who has not moved since.
-  bool freeSinceStart_[4] = {false, false, false, false};
-  bool takenInTurn_[4] = {false, false, false, false};
-  int kind_ = 0;                       // the kind of the game being played
+  int kind_ = 0;                 // the kind of the game being played
+  std::optional<bool> lagCompensatorAtStart_;  // its lag-compensator switch when it started
   // its seats' names when it started
   std::array<std::string, 4> startNames_ = {kSeatWords[0], kSeatWords[1], kSeatWords[2], kSeatWords[3]};
-  std::vector<std::string> relayed_;  // its PlayMove frames as relayed, in order
+  // its PlayMove frames as relayed and its lag-compensator switches, in order
+  std::vector<std::string> relayed_;
   std::array<std::string, 4> recordNames_ = startNames_;  // the names its record gives the seats
 };
 

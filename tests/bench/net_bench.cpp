@@ -126,7 +126,6 @@ class BenchClient : public net::ClientHost {
   std::string PartnerTellsText() override { return partner_; }
   int PartnerTellsLimit() override { return 80; }
   void SetPartnerTellsText(const std::string& text) override { partner_ = text; }
-  void SetTurnStart(int seat, int64_t tick) override { turnStart_[seat & 3] = tick; }
   void ShowMovePlayed() override {}
   void AddMoveToRecord(const std::string& moveText) override {
     net::AddNetworkMoveToRecord(record_, moveText);
@@ -152,11 +151,11 @@ class BenchClient : public net::ClientHost {
  private:
   std::unique_ptr<CKestroGame> game_ = NextGame(nullptr);
   std::string record_ = "{*} *", partner_;
-  int64_t turnStart_[4] = {};
   net::NetGamePlayer own_;
   net::DebugLog log_;  // off
   net::FrameReader reader_;
-  net::ClientProcessor processor_{*this, own_, log_, net::SystemClock()};
+  net::TurnClock turns_{net::SystemClock()};
+  net::ClientProcessor processor_{*this, own_, log_, turns_};
   std::unique_ptr<NetClient> socket_;
 };
 
@@ -170,7 +169,6 @@ class ServerOwnWindow : public net::ClientHost {
   std::string PartnerTellsText() override { return {}; }
   int PartnerTellsLimit() override { return 80; }
   void SetPartnerTellsText(const std::string&) override {}
-  void SetTurnStart(int, int64_t) override {}
   void ShowMovePlayed() override {}
   void AddMoveToRecord(const std::string&) override {}
   void ShowLegalMoves() override {}
@@ -242,7 +240,6 @@ class BenchServer : public net::ServerHost {
   void ShowServerMove(int, const std::string& moveText, const std::string&) override {
     net::AddNetworkMoveToRecord(record_, moveText);
   }
-  void SetTurnStart(int, int64_t) override {}
   void PlayMoveSound() override {}
   void PlayCallAdminSound() override {}
 
@@ -253,8 +250,9 @@ class BenchServer : public net::ServerHost {
   net::PlayerTable table_;
   net::NetGamePlayer own_;
   ServerOwnWindow own_window_{game_};
-  net::ServerProcessor processor_{*this, table_, net::SystemClock()};
-  net::ClientProcessor own_processor_{own_window_, own_, log_, net::SystemClock()};
+  net::TurnClock turns_{net::SystemClock()};
+  net::ServerProcessor processor_{*this, table_, turns_};
+  net::ClientProcessor own_processor_{own_window_, own_, log_, turns_};
   std::map<int64_t, net::FrameReader> readers_;
   std::unique_ptr<NetServer> socket_;
   bool listening_ = false;

@@ -1,5 +1,6 @@
 // The client processor on a real game object behind a fake window.
 #include "net/core/client_processor.h"
+#include "tests/net_core/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,12 @@ class FakeWindow : public net::ClientHost {
   std::string record, partnerLine;
   std::vector<std::string> chat;
   std::vector<std::string> calls;
-  int64_t turnStart[4] = {};
 
   CKestroGame* Game() override { return game.get(); }
   void AddChatLine(const std::string& line) override { chat.push_back(line); }
   std::string PartnerTellsText() override { return partnerLine; }
   int PartnerTellsLimit() override { return 80; }
   void SetPartnerTellsText(const std::string& text) override { partnerLine = text; }
-  void SetTurnStart(int seat, int64_t tick) override { turnStart[seat] = tick; }
   void ShowMovePlayed() override {}
   void AddMoveToRecord(const std::string& moveText) override { net::AddNetworkMoveToRecord(record, moveText); }
   void ShowLegalMoves() override {}
@@ -76,7 +75,8 @@ struct Client {
   net::NetGamePlayer own;
   net::DebugLog log;
   net::FakeClock clock;
-  net::ClientProcessor processor{window, own, log, clock};
+  net::TurnClock turns{clock};
+  net::ClientProcessor processor{window, own, log, turns};
 
   void Receive(std::string_view command, std::string_view payload = {}) {
     processor.NetGameClientProcessingMessage(BuildFrame(kServerHandle, command, payload));
@@ -214,7 +214,7 @@ TEST(NetClientProcessor, FollowsARelayedGameToTheSamePositionAndRecordAsAReplay)
   }
   EXPECT_EQ(sent.size(), c.window.relayed.size());
   const int nextSeat = g.Moves.back().nextSeat;
-  EXPECT_EQ(c.clock.TickCount10ms(), c.window.turnStart[nextSeat]);
+  EXPECT_EQ(c.clock.TickCount10ms(), c.turns.TurnStart(nextSeat));
 
   // The record pane: the header, then one line per move, the open result last.
   std::string lines;

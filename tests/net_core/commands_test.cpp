@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "net/core/clock.h"
+#include "tests/net_core/fake_clock.h"
 #include "net/core/debug_log.h"
 
 TEST(NetCommands, BothTables) {
@@ -48,7 +48,9 @@ TEST(NetCommands, BothTables) {
       EXPECT_EQ(net::ClientCodeOfNewGameKind(kind), code);
     }
   }
-  EXPECT_EQ(clientNames, 2 + 27 + 2 + 8 + 2);  // TurnStarts, RecordNames
+  // Talk and PlayMove, the new games, the names, the seats, TurnStarts,
+  // RecordNames and LagCompensator.
+  EXPECT_EQ(clientNames, 2 + 27 + 2 + 8 + 3);
   EXPECT_EQ(newGames, 27);
   EXPECT_EQ(net::NewGameKindOfClientCode(net::ClientCommandCode("NewGameClasics")), 0);
   EXPECT_EQ(net::NewGameKindOfClientCode(net::ClientCommandCode("NewGamePhalanx")), 3);

@@ -13,6 +13,7 @@
 #include "net/core/debug_log.h"
 #include "net/core/frame.h"
 #include "net/core/server_processor.h"
+#include "tests/net_core/fake_clock.h"
 
 namespace net_fuzz {
 
@@ -37,7 +38,6 @@ class QuietServerWindow : public net::ServerHost {
   std::vector<int64_t> LiveConnections() const override { return {1}; }
   void Redraw() override {}
   void ShowServerMove(int, const std::string&, const std::string&) override {}
-  void SetTurnStart(int, int64_t) override {}
   void PlayMoveSound() override {}
   void PlayCallAdminSound() override {}
 
@@ -58,7 +58,8 @@ inline void FeedServerProcessor(std::string_view bytes) {
   QuietServerWindow window;
   window.NewGame();
   window.log.on = true;
-  net::ServerProcessor processor(window, table, clock);
+  net::TurnClock turns(clock);
+  net::ServerProcessor processor(window, table, turns);
   window.processor = &processor;
   table.ServerLogin("Boss");
   processor.NetGameServerProcessingMessage(1, net::BuildLoginFrame(kHandle, "Fuzz"));

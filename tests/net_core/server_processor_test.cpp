@@ -2,6 +2,7 @@
 // connections and from the server's own user, a fake clock, a fake window and
 // a real game.
 #include "net/core/server_processor.h"
+#include "tests/net_core/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,6 @@ struct FakeWindow : net::ServerHost {
   std::vector<int> startedKinds;
   std::string recordNames;  // as the record pane names the seats (a SetPlayers payload)
   int redraws = 0;
-  int64_t turnStart[4] = {};
 
   CKestroGame& Game() override { return *game; }
   net::DebugLog& Log() override { return log; }
@@ -78,7 +78,6 @@ struct FakeWindow : net::ServerHost {
     // The players have the move (or the shout) before the window shows it.
     EXPECT_TRUE(!out.empty() && out.back().starts_with("all ")) << moveText;
   }
-  void SetTurnStart(int seat, int64_t tick) override { turnStart[seat & 3] = tick; }
   void PlayMoveSound() override { out.push_back("sound"); }
   void PlayCallAdminSound() override { out.push_back("admin sound"); }
 
@@ -114,7 +113,8 @@ class ServerRoad : public ::testing::Test {
   net::FakeClock clock;
   net::PlayerTable table;
   FakeWindow window;
-  net::ServerProcessor processor{window, table, clock};
+  net::TurnClock turns{clock};
+  net::ServerProcessor processor{window, table, turns};
 };
 
 TEST_F(ServerRoad, FourPlayersSitDownPlayAGameAndAgreeOnTheNext) {
@@ -353,7 +353,7 @@ TEST_F(ServerRoad, ASeatPaysForItsWholeTurnAcrossADropAndAComeback) {
   Send(ann, "TakeRoleWhiteA");
   Send(bob, "TakeRoleBlackA");
   window.Take();
-  EXPECT_EQ(window.turnStart[seatWhiteA], 70000);  // the window's running clock too
+  EXPECT_EQ(turns.TurnStart(seatWhiteA), 70000);  // the window's running clock too
   Move(ann, 72000, "1A.e4", "2000");
   const std::string legend = "[LagCompensatorSetOn:1] T=Thinking time per move in miliseconds L=lag per move in ms";
   EXPECT_EQ(window.Take(), std::vector<std::string>{"all " + Relayed("1A.e4{178}{C:[T:2000][L:0]" + legend + "}")});

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QTimer>
 
-#include "net/core/clock.h"
+#include "tests/net_core/fake_clock.h"
 #include "net/core/frame.h"
-#include "play/core/running_clock.h"
+#include "net/core/turn_clock.h"
 #include "play/game_log.h"
 #include "platform/file_io.h"
 #include "tests/play/net_fixture.h"
@@ -179,14 +179,19 @@ TEST_F(GameLogTest, SaveBpgnNowThatFailsKeepsTheOldFile) {
 }
 
 TEST_F(GameLogTest, RunningClocksCountDownFromTheTurnStartWithTheLagCredit) {
-  EXPECT_EQ(RunningClock(60000, 112340, 100000, 200), 47860);
-  EXPECT_EQ(RunningClock(1000, 5000, 0, 0), -4000);
+  EXPECT_EQ(net::RunningClock(60000, 112340, 100000, 200), 47860);
+  EXPECT_EQ(net::RunningClock(1000, 5000, 0, 0), -4000);
 
   ASSERT_NO_FATAL_FAILURE(StartServerAndLogIn("Srv"));
   net::FakeClock& fake = ticks_.clock;
+  // Seats taken before the start: every turn counts from the start.
+  Server().Net().TakeAllRoles();
+  ASSERT_EQ(Server().OwnRoles & 120, 120);
   Server().StartGameMenuClick(0);
   TfrmKestrovane& w = Server();
   EXPECT_TRUE(w.chbShowPresumptiveTimes->isVisible());
+  // The server's window shows a new game's clocks running, as a client's does.
+  EXPECT_TRUE(w.chbShowPresumptiveTimes->isChecked());
   TwoBoardPosition& p = w.Game()->Position;
   ASSERT_EQ(p.sideToMoveA, 0);
   ASSERT_EQ(p.sideToMoveB, 0);
@@ -202,7 +207,10 @@ TEST_F(GameLogTest, RunningClocksCountDownFromTheTurnStartWithTheLagCredit) {
   EXPECT_EQ(p.runningClock[3], 777);
   EXPECT_NE(w.imgBoard->Canvas(), before);
 
-  // The box starts the once-a-second tick; each tick counts on, below zero too.
+  // The box stops the once-a-second tick and starts it again; each tick
+  // counts on, below zero too.
+  w.chbShowPresumptiveTimes->click();
+  EXPECT_FALSE(w.TimerNetGame1->isActive());
   w.chbShowPresumptiveTimes->click();
   EXPECT_TRUE(w.TimerNetGame1->isActive());
   EXPECT_EQ(w.TimerNetGame1->interval(), 1000);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "display/board_texts.h"
 #include "play/game_log.h"
 #include "play/net_session.h"
 #include "play/play_window.h"
@@ -268,18 +269,18 @@ TEST_F(NetCatchUpTest, EveryWindowsRunningClocksAndLagCompensationAreTheServers)
   ASSERT_TRUE(AllShowSeats({"Ann", "Bob", "Cid", "Dan"})) << Describe();
   ticks_.clock.Advance(5000);
   TfrmKestrovane& eve = NewClient("Eve");
-  ASSERT_EQ(Server().TurnStartTick[seatWhiteB], takenAt);
+  ASSERT_EQ(Server().Turns().TurnStart(seatWhiteB), takenAt);
   ticks_.clock.Advance(1000);
   for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid, &dan, &eve}) {
     SCOPED_TRACE(w->OwnPlayer.name);
-    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(w->TurnStartTick[seat], Server().TurnStartTick[seat]) << seat;
+    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(w->Turns().TurnStart(seat), Server().Turns().TurnStart(seat)) << seat;
     w->ShowPresumptiveTimes();
     EXPECT_EQ(w->Game()->Position.runningClock[seatWhiteB], 180000 - 6000);
   }
   EXPECT_FALSE(eve.mnuiBughouseLagcompensator->isChecked());
 
   // Ann's window learnt of her turn 3 s late: her move has 3 s of lag.
-  ann.TurnStartTick[seatWhiteA] += 3000;
+  ann.Turns().StartTurn(seatWhiteA, ann.Turns().TurnStart(seatWhiteA) + 3000);
   ticks_.clock.Advance(6000);
   ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '2'));
   ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '4'));
@@ -306,8 +307,107 @@ TEST_F(NetCatchUpTest, EveryWindowsRunningClocksAndLagCompensationAreTheServers)
       EXPECT_EQ(w->Game()->Position.clock[seat], sp.clock[seat]) << seat;
       EXPECT_EQ(w->Game()->Position.lagCredit[seat], sp.lagCredit[seat]) << seat;
     }
-    for (int seat : {seatBlackA, seatBlackB}) EXPECT_EQ(w->TurnStartTick[seat], Server().TurnStartTick[seat]) << seat;
+    for (int seat : {seatBlackA, seatBlackB}) EXPECT_EQ(w->Turns().TurnStart(seat), Server().Turns().TurnStart(seat)) << seat;
   }
+}
+
+// Running clocks that tell the truth in every window. Seats free since the
+// start keep their full time until they are taken, in the server's window,
+// in one there from the start and in one that arrives later. The server's
+// "Bughouse Kestro LAG Compensator" switched during the game reaches every
+// window, one that logs in afterwards too; a client's item only shows it.
+// Board, record and viewer show the same second for a move.
+TEST_F(NetCatchUpTest, EveryWindowsClocksTellTheTruthThroughTheGame) {
+  ASSERT_NO_FATAL_FAILURE(StartServerAndLogIn("Admin"));
+  TfrmKestrovane& ann = NewClient("Ann");
+  EXPECT_FALSE(ann.mnuiBughouseLagcompensator->isEnabled());
+  Server().StartGameMenuClick(0);
+  ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.RecordPane().Text() == Server().RecordPane().Text(); }));
+  // The server's window runs its clocks as a client's does (a training's too).
+  ASSERT_TRUE(Server().chbShowPresumptiveTimes->isChecked());
+  ASSERT_TRUE(ann.chbShowPresumptiveTimes->isChecked());
+  ASSERT_TRUE(Server().mnuiBughouseLagcompensator->isChecked());
+  for (TfrmKestrovane* w : {&Server(), &ann}) w->TimerNetGame1->stop();
+
+  // 45 s with nobody sitting: every window shows the full time.
+  ticks_.clock.Advance(45000);
+  TfrmKestrovane& bob = NewClient("Bob");
+  bob.TimerNetGame1->stop();
+  for (TfrmKestrovane* w : {&Server(), &ann, &bob}) {
+    SCOPED_TRACE(w->OwnPlayer.name);
+    w->ShowPresumptiveTimes();
+    EXPECT_EQ(w->Game()->Position.runningClock[seatWhiteA], 180000);
+    EXPECT_EQ(w->Game()->Position.runningClock[seatWhiteB], 180000);
+  }
+
+  // Seats taken: their turns start then, in every window.
+  ann.mnuiTakeRoles[seatWhiteA]->trigger();
+  ann.mnuiTakeRoles[seatBlackB]->trigger();
+  bob.mnuiTakeRoles[seatBlackA]->trigger();
+  bob.mnuiTakeRoles[seatWhiteB]->trigger();
+  ASSERT_TRUE(AllShowSeats({"Ann", "Bob", "Bob", "Ann"})) << Describe();
+  ticks_.clock.Advance(2000);
+  for (TfrmKestrovane* w : {&Server(), &ann, &bob}) {
+    SCOPED_TRACE(w->OwnPlayer.name);
+    w->ShowPresumptiveTimes();
+    EXPECT_EQ(w->Game()->Position.runningClock[seatWhiteA], 178000);
+    EXPECT_EQ(w->Game()->Position.runningClock[seatWhiteB], 178000);
+  }
+
+  // Ann's window learnt of her turn 3 s late: 1A.e4 has 3 s of lag, which
+  // the compensator credits to WhiteB.
+  ann.Turns().StartTurn(seatWhiteA, ann.Turns().TurnStart(seatWhiteA) + 3000);
+  ticks_.clock.Advance(6000);
+  ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '2'));
+  ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '4'));
+  ASSERT_TRUE(WaitAll([](TfrmKestrovane& w) { return w.Game()->MoveCount == 1; })) << Describe();
+  ASSERT_EQ(Server().Game()->Position.lagCredit[seatWhiteB], 3000);
+
+  // The server's user switches the compensator off: every client's item and
+  // game follow.
+  Server().mnuiBughouseLagcompensator->trigger();
+  ASSERT_FALSE(Server().mnuiBughouseLagcompensator->isChecked());
+  ASSERT_TRUE(WaitAll([](TfrmKestrovane& w) {
+    return !w.mnuiBughouseLagcompensator->isChecked() && w.Game()->LagCompensatorRead == 0;
+  })) << Describe();
+
+  // Bob's window learnt of WhiteB's turn 1.6 s late: 1B.d4 thinks 10.4 s,
+  // which leaves 169.6 s, written {170}; no window pays WhiteB's credit in.
+  bob.Turns().StartTurn(seatWhiteB, bob.Turns().TurnStart(seatWhiteB) + 1600);
+  ticks_.clock.Advance(4000);
+  ClickSquare(bob, mkMoveB, CKestroGame::SquareFromName('d', '2'));
+  ClickSquare(bob, mkMoveB, CKestroGame::SquareFromName('d', '4'));
+  ASSERT_TRUE(WaitAll([](TfrmKestrovane& w) { return w.Game()->MoveCount == 2; })) << Describe();
+  const std::string record = Server().RecordPane().Text();
+  EXPECT_NE(record.find("1B.d4{170}{C:[T:10400][L:1600]}"), std::string::npos) << record;
+
+  // A window that logs in now compensates as the server's does.
+  TfrmKestrovane& cid = NewClient("Cid");
+  EXPECT_FALSE(cid.mnuiBughouseLagcompensator->isChecked());
+  EXPECT_FALSE(cid.mnuiBughouseLagcompensator->isEnabled());
+  const TwoBoardPosition& sp = Server().Game()->Position;
+  EXPECT_EQ(sp.clock[seatWhiteB], 169600);
+  EXPECT_EQ(sp.lagCredit[seatWhiteB], 3000);
+  for (TfrmKestrovane* w : {&ann, &bob, &cid}) {
+    SCOPED_TRACE(w->OwnPlayer.name);
+    EXPECT_EQ(w->RecordPane().Text(), record);
+    EXPECT_EQ(w->Game()->LagCompensatorRead, 0);
+    for (int seat = 0; seat < 4; ++seat) {
+      EXPECT_EQ(w->Game()->Position.clock[seat], sp.clock[seat]) << seat;
+      EXPECT_EQ(w->Game()->Position.lagCredit[seat], sp.lagCredit[seat]) << seat;
+    }
+  }
+
+  // The viewer replays the record: every board shows the second it shows.
+  CKestroGame viewed(record.substr(record.find("[Event")), 1);
+  ASSERT_EQ(viewed.MoveCount, 2) << viewed.ErrorLog;
+  TwoBoardPosition shown;
+  viewed.GetPositionAtMove(shown, 2);
+  EXPECT_EQ(ClockText(shown.clock[seatWhiteB], false), "2:50     ");
+  for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid})
+    for (int seat : {seatWhiteA, seatWhiteB})
+      EXPECT_EQ(ClockText(w->Game()->Position.clock[seat], false), ClockText(shown.clock[seat], false))
+          << w->OwnPlayer.name << " " << seat;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "display/board_display.h"
-#include "net/core/clock.h"
+#include "tests/net_core/fake_clock.h"
 #include "play/net_session.h"
 #include "play/play_window.h"
 #include "tests/display/display_fixture.h"

@@ -150,8 +150,9 @@ TEST_F(NewGameTest, EveryKindAskedByAClientAndStartedByTheServer) {
 
     for (int seat = 0; seat < 4; ++seat) {
       EXPECT_EQ(g.PlayerNames[seat], names[seat]);
-      EXPECT_GE(w_->TurnStartTick[seat], tick);
-      EXPECT_EQ(w_->ServerTurnStart[seat], w_->TurnStartTick[seat]);
+      // One turn clock: the window's and the server's turns start together.
+      EXPECT_GE(w_->Turns().TurnStart(seat), tick);
+      EXPECT_EQ(w_->Turns().FreeSinceStart(seat), g.PlayerNames[seat] == kSeatWords[seat]);
     }
     // The server's processor hears of it: every turn starts, no team's request stays.
     EXPECT_EQ(log_.started, std::vector<int>{NewGameKinds()[row++].kind});

@@ -185,7 +185,10 @@ TEST_F(PlayWindowTest, NamesWithQuotesAndBracketsReadBackFromTheRecord) {
 
 TEST_F(PlayWindowTest, ClockOfTheMoverLosesTheLastThinkTime) {
   w_->btnNewGame->click();
-  w_->LastThinkTime = 2500;
+  // A move sent over the network 2.5 s into WhiteA's turn left its thinking time.
+  nettest::ScopedTickClock ticks;
+  w_->Turns().StartTurn(seatWhiteA, TfrmKestrovane::TickCount10ms() - 2500);
+  ASSERT_EQ(w_->Turns().OwnMoveThinkingTime(seatWhiteA), 2500);
   Move(2, "d2", "d4");
   EXPECT_EQ(G().Position.clock[seatWhiteB], 177500);
   EXPECT_EQ(G().Position.clock[seatWhiteA], 180000);
@@ -313,7 +316,7 @@ TEST_F(PlayWindowTest, NetworkMoveIsSentNotPlayedAndNeedsTheSeatsRole) {
   EXPECT_TRUE(log_.frames.empty());
 
   nettest::ScopedTickClock ticks;
-  w_->TurnStartTick[seatWhiteA] = TfrmKestrovane::TickCount10ms() - 5500;
+  w_->Turns().StartTurn(seatWhiteA, TfrmKestrovane::TickCount10ms() - 5500);
   Move(1, "e2", "e4");
   ASSERT_EQ(log_.frames.size(), 1u);
   EXPECT_EQ(log_.frames[0],
@@ -321,7 +324,7 @@ TEST_F(PlayWindowTest, NetworkMoveIsSentNotPlayedAndNeedsTheSeatsRole) {
             "cmd\xA4      h123\xA4PlayMove            \xA4"
             "1A.e4{174}{C:[T:5500][L:0]}\xA4"
             "endcmd\xA4");
-  EXPECT_EQ(w_->LastThinkTime, 5500);
+  EXPECT_EQ(w_->Turns().LastThinkTime(), 5500);
   EXPECT_EQ(G().Position.boardA[Sq("e2")], pcWPawn);  // the server's echo plays it
   EXPECT_EQ(Pane(), "\r\n\r\n" + kHeader + "\r\n{*} *");
 

@@ -22,7 +22,7 @@
 #include <utility>
 
 #include "display/board_display.h"
-#include "net/core/clock.h"
+#include "tests/net_core/fake_clock.h"
 #include "play/core/new_game_kinds.h"
 #include "play/play_window.h"
 #include "platform/text_codec.h"
