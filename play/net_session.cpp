@@ -499,6 +499,17 @@ void NetSession::JoinServer(const std::string& address, uint16_t port) {
   EnterMode(NetMode::ClientJoined);
 }
 
+// A message box with `text`, once the event being handled has returned.
+void NetSession::MessageLater(const std::string& text) {
+  QMetaObject::invokeMethod(
+      &w_,
+      [this, text] {
+        AppDialogs().Message(&w_, QStringLiteral("Net Game Server"), ToQString(text), {Dialogs::Answer::Ok},
+                             Dialogs::Answer::Ok);
+      },
+      Qt::QueuedConnection);
+}
+
 // No server answered: the window is as it was before the Join, and says why
 // (the local layout hides the chat pane, so a message box says it too).
 void NetSession::JoinFailed() {
@@ -511,13 +522,7 @@ void NetSession::JoinFailed() {
   w_.mnuiLogGameBeforeStartingNew->setChecked(beforeJoin_.logGameBeforeStartingNew);
   w_.mnuiMakeLogs->setChecked(beforeJoin_.makeLogs);
   EnterMode(NetMode::Local);
-  QMetaObject::invokeMethod(
-      &w_,
-      [this, text] {
-        AppDialogs().Message(&w_, QStringLiteral("Net Game Server"), ToQString(text), {Dialogs::Answer::Ok},
-                             Dialogs::Answer::Ok);
-      },
-      Qt::QueuedConnection);
+  MessageLater(text);
 }
 
 // The controls of `mode` (its row of kModeControls), laid out for it.
@@ -565,13 +570,7 @@ void NetSession::ClientDropped(const std::string& reason) {
   AddChatLine(text);
   if (client_) client_->Close();
   BackToLocal();
-  QMetaObject::invokeMethod(
-      &w_,
-      [this, text] {
-        AppDialogs().Message(&w_, QStringLiteral("Net Game Server"), ToQString(text), {Dialogs::Answer::Ok},
-                             Dialogs::Answer::Ok);
-      },
-      Qt::QueuedConnection);
+  MessageLater(text);
 }
 
 void NetSession::Login() {

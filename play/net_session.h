@@ -97,6 +97,7 @@ class NetSession : public NetSeam {
   void BackToLocal();
   // No server answered the Join.
   void JoinFailed();
+  void MessageLater(const std::string& text);
   // Stops both sockets ("Disconnecting ..." when one was open).
   void CloseSockets();
   void LogHeldGame();
