@@ -209,6 +209,10 @@ class NetSession::ClientSide : public net::ClientHost {
   void ShowOwnName(const std::string& name) override { s_.w_.ShowName(ToQString(name)); }
   void ShowPlayers() override { s_.w_.DrawBoard(); }
   void NameSeatsInRecord(const std::array<std::string, 4>& names) override { s_.NameSeatsInRecord(names); }
+  void DateRecord(const std::string& date) override {
+    s_.w_.RecordPane().SetTextLater(net::DateRecord(s_.w_.RecordPane().Text(), date));
+    s_.ShowMoveLater();
+  }
   void EnableNewGameMenus(int code) override { s_.w_.EnableNewGameMenus(code); }
   void TellComputerPlayers(const net::RelayedMove& move) override { s_.w_.Engines().TellComputerPlayers(move); }
   void ChatArrived(const std::string& sender, const std::string& text) override {

@@ -178,8 +178,10 @@ TEST_F(NetCatchUpTest, LateAndReturningWindowsRecordTheGameAsTheOthersDoAndLoseN
   ASSERT_NO_FATAL_FAILURE(Drop(dan));
   ASSERT_TRUE(Wait([&] { return eve.Game()->PlayerNames[3] == "BlackB"; })) << Describe();
 
-  // Fay logs in now: her record names the players who played, her seats are
-  // the current ones, and every window saves the same record.
+  // Fay logs in now, minutes after the game began: her record names the
+  // players who played and the game's date, her seats are the current ones,
+  // and every window saves the same record.
+  TfrmKestrovane::DateText = [] { return std::string("2026-12-08 20:47:00"); };
   TfrmKestrovane& fay = NewClient("Fay");
   EXPECT_EQ(MoveSoundsOf(fay), 0);
   const std::string record = Saved(Server(), "server.BPGN");
