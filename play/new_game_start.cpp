@@ -95,8 +95,10 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
   w.RedrawWithMaps();
 
   if (w.IsServer()) {
-    w.Net().SendToAllBS(
-        net::BuildFrame(net::kAnnounceHandle, row->command, net::LagCompensatorPayload(g.LagCompensatorRead == 1)));
+    // The game's date goes along, so that every window's record is dated alike.
+    w.Net().SendToAllBS(net::BuildFrame(
+        net::kAnnounceHandle, row->command,
+        net::LagCompensatorPayload(g.LagCompensatorRead == 1) + net::GameDatePayload(g.TagDate)));
     w.Net().SendToAll(
         net::BuildFrame(net::kServerHandle, "Talk", net::CleanPayload(NewGameAnnouncement(*row, g))));
     // Processing the broadcast may have closed the window.

@@ -158,8 +158,9 @@ void ClientProcessor::NewGame(int kind, const std::string& payload) {
   // the record's (an older server says nothing: the own mark stays).
   if (const int lag = LagCompensatorOfPayload(payload); lag >= 0) host_.SetLagCompensator(lag == 1);
   host_.StartNewGame(kind, !catchingUp_);
-  // A game joined under way is dated as the server's record dates it.
-  if (const std::string date = GameDateOfPayload(payload); catchingUp_ && !date.empty()) {
+  // The game is dated as the server's record dates it (an older server
+  // says nothing: the own date stays).
+  if (const std::string date = GameDateOfPayload(payload); !date.empty()) {
     if (CKestroGame* game = host_.Game()) game->TagDate = date;
     host_.DateRecord(date);
   }

@@ -67,8 +67,8 @@ std::string LagCompensatorPayload(bool on);
 // The switch a NewGame payload carries: 1 on, 0 off, -1 when it carries none
 // (an older server).
 int LagCompensatorOfPayload(std::string_view payload);
-// The date of the game under way, added to the NewGame payload a late
-// window is sent: "[GameDate:" + date + "]" (an empty date adds nothing).
+// The game's date, added to the NewGame payload: "[GameDate:" + date + "]"
+// (an empty date adds nothing).
 std::string GameDatePayload(std::string_view date);
 // The date a NewGame payload carries; empty when it carries none.
 std::string GameDateOfPayload(std::string_view payload);
