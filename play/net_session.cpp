@@ -80,7 +80,7 @@ struct ModeControls {
 constexpr ModeControls kModeControls[] = {
     //                       new set log nam edt ptl cht s&j dis sgm hot pat pas wic who tak abd adm ams ame cpl cop ptf dbg eng lag
     {NetMode::Local,          I,  I,  O,  O,  K,  O,  K,  I,  O,  O,  O,  O,  O,  O,  O,  O,  O,  O,  I,  O,  O,  O,  O,  O,  K,  I},
-    {NetMode::ServerStarted,  O,  I,  I,  I,  I,  O,  K,  O,  I,  O,  O,  O,  I,  O,  O,  O,  O,  O,  O,  K,  I,  I,  O,  I,  K,  I},
+    {NetMode::ServerStarted,  O,  I,  I,  I,  I,  O,  K,  O,  I,  O,  I,  O,  I,  O,  O,  O,  O,  O,  O,  K,  I,  I,  O,  I,  K,  I},
     {NetMode::ServerLoggedIn, O,  I,  O,  I,  O,  O,  I,  O,  I,  I,  O,  I,  I,  I,  I,  O,  I,  I,  O,  K,  I,  I,  O,  I,  K,  I},
     {NetMode::ClientJoined,   O,  O,  I,  I,  I,  O,  K,  O,  I,  O,  O,  O,  O,  O,  O,  O,  O,  O,  I,  I,  I,  I,  I,  I,  I,  O},
     {NetMode::ClientLoggedIn, O,  O,  O,  I,  O,  I,  I,  O,  I,  O,  I,  O,  O,  O,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  I,  O},
@@ -209,6 +209,10 @@ class NetSession::ClientSide : public net::ClientHost {
   void ShowOwnName(const std::string& name) override { s_.w_.ShowName(ToQString(name)); }
   void ShowPlayers() override { s_.w_.DrawBoard(); }
   void NameSeatsInRecord(const std::array<std::string, 4>& names) override { s_.NameSeatsInRecord(names); }
+  void DateRecord(const std::string& date) override {
+    s_.w_.RecordPane().SetTextLater(net::DateRecord(s_.w_.RecordPane().Text(), date));
+    s_.ShowMoveLater();
+  }
   void EnableNewGameMenus(int code) override { s_.w_.EnableNewGameMenus(code); }
   void TellComputerPlayers(const net::RelayedMove& move) override { s_.w_.Engines().TellComputerPlayers(move); }
   void ChatArrived(const std::string& sender, const std::string& text) override {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <algorithm>
@@ -31,7 +32,11 @@ void TakeNewGame(TfrmKestrovane& w, std::unique_ptr<CKestroGame> game, const std
 
 void FinishStart(TfrmKestrovane& w) {
   w.ShowLegalMoves();
-  for (QPushButton* b : {w.btnSetup0, w.btnClearBoard, w.btnOnMove}) b->setEnabled(false);
+  // The analysis shows in the engine tabs of set-up mode only: out of it,
+  // an analysis would run unseen and unstoppable.
+  for (QWidget* c : std::initializer_list<QWidget*>{w.btnSetup0, w.btnClearBoard, w.btnOnMove, w.btnAnalyzePositionA,
+                                                    w.cbo_ChessVariant, w.btnEngineForAnalysis})
+    c->setEnabled(false);
 }
 
 void CurrentPlayerNames(const TfrmKestrovane& w, std::string (&names)[4]) {
@@ -90,8 +95,10 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
   w.RedrawWithMaps();
 
   if (w.IsServer()) {
-    w.Net().SendToAllBS(
-        net::BuildFrame(net::kAnnounceHandle, row->command, net::LagCompensatorPayload(g.LagCompensatorRead == 1)));
+    // The game's date goes along, so that every window's record is dated alike.
+    w.Net().SendToAllBS(net::BuildFrame(
+        net::kAnnounceHandle, row->command,
+        net::LagCompensatorPayload(g.LagCompensatorRead == 1) + net::GameDatePayload(g.TagDate)));
     w.Net().SendToAll(
         net::BuildFrame(net::kServerHandle, "Talk", net::CleanPayload(NewGameAnnouncement(*row, g))));
     // Processing the broadcast may have closed the window.

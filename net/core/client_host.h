@@ -86,6 +86,8 @@ class ClientHost {
   virtual void ShowPlayers() = 0;
   // The record pane's last game names its seats' players so (NameSeatsInRecord).
   virtual void NameSeatsInRecord(const std::array<std::string, 4>& names) { (void)names; }
+  // The record pane's last game is dated so (DateRecord).
+  virtual void DateRecord(const std::string& date) { (void)date; }
   // The own role bits changed; `code` is the start-game items' code 30000.
   virtual void EnableNewGameMenus(int code) = 0;
 };

@@ -158,6 +158,12 @@ void ClientProcessor::NewGame(int kind, const std::string& payload) {
   // the record's (an older server says nothing: the own mark stays).
   if (const int lag = LagCompensatorOfPayload(payload); lag >= 0) host_.SetLagCompensator(lag == 1);
   host_.StartNewGame(kind, !catchingUp_);
+  // The game is dated as the server's record dates it (an older server
+  // says nothing: the own date stays).
+  if (const std::string date = GameDateOfPayload(payload); !date.empty()) {
+    if (CKestroGame* game = host_.Game()) game->TagDate = date;
+    host_.DateRecord(date);
+  }
   if (const CKestroGame* game = host_.Game()) turns_.GameStarted(game->PlayerNames);
   host_.ShowRunningClocks();
 }
@@ -257,6 +263,19 @@ std::string NameSeatsInRecord(std::string_view record, const std::array<std::str
     const size_t to = out.find(close, from);
     if (to != std::string::npos) out.replace(from, to - from, names[static_cast<size_t>(seat)]);
   }
+  return out;
+}
+
+std::string DateRecord(std::string_view record, std::string_view date) {
+  std::string out(record);
+  const size_t header = out.rfind("[Event ");
+  if (header == std::string::npos) return out;
+  constexpr std::string_view open = "[Date \"";
+  size_t from = out.find(open, header);
+  if (from == std::string::npos) return out;
+  from += open.size();
+  const size_t to = out.find("\"]", from);
+  if (to != std::string::npos) out.replace(from, to - from, date);
   return out;
 }
 

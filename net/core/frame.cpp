@@ -152,6 +152,28 @@ int LagCompensatorOfPayload(std::string_view payload) {
   return value[0] - '0';
 }
 
+namespace {
+constexpr std::string_view kGameDateTag = "[GameDate:";
+constexpr size_t kMaxDate = 40;
+}  // namespace
+
+std::string GameDatePayload(std::string_view date) {
+  std::string shown;
+  for (char c : CleanPayload(date))
+    if (c != ']' && c != '"' && shown.size() < kMaxDate) shown += c;
+  return shown.empty() ? std::string() : std::string(kGameDateTag) + shown + "]";
+}
+
+std::string GameDateOfPayload(std::string_view payload) {
+  const size_t at = payload.find(kGameDateTag);
+  if (at == std::string_view::npos) return {};
+  const std::string_view value = payload.substr(at + kGameDateTag.size());
+  const size_t end = value.find(']');
+  if (end == std::string_view::npos || end > kMaxDate) return {};
+  std::string date(value.substr(0, end));
+  return date.find('"') == std::string::npos ? date : std::string();
+}
+
 std::string TurnStartsPayload(const TurnStarts& turns) {
   std::string out;
   for (int64_t ms : turns.elapsed) out += std::to_string(std::clamp<int64_t>(ms, 0, kMaxElapsed)) + " ";

@@ -67,6 +67,11 @@ std::string LagCompensatorPayload(bool on);
 // The switch a NewGame payload carries: 1 on, 0 off, -1 when it carries none
 // (an older server).
 int LagCompensatorOfPayload(std::string_view payload);
+// The game's date, added to the NewGame payload: "[GameDate:" + date + "]"
+// (an empty date adds nothing).
+std::string GameDatePayload(std::string_view date);
+// The date a NewGame payload carries; empty when it carries none.
+std::string GameDateOfPayload(std::string_view payload);
 
 // The TurnStarts payload: per seat (WhiteA, BlackA, WhiteB, BlackB) the
 // milliseconds since its turn started, then one digit per seat, 1 when the

@@ -75,11 +75,20 @@ bool IsReservedName(std::string_view name) {
 }
 
 std::string_view ServerLineBeginning(std::string_view name) {
+  // The name as it reads on the screen: a no-break space is a blank, a soft
+  // hyphen is unseen, and a run of blanks reads as one.
+  std::string shown;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == 0xAD) continue;
+    const char lower = u == 0xA0 ? ' ' : static_cast<char>(std::tolower(u));
+    if (lower == ' ' && (shown.empty() || shown.back() == ' ')) continue;
+    shown += lower;
+  }
   for (std::string_view b : kServerLineBeginnings) {
-    if (name.size() < b.size()) continue;
+    if (shown.size() < b.size()) continue;
     bool same = true;
-    for (size_t i = 0; i < b.size() && same; ++i)
-      same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(b[i]));
+    for (size_t i = 0; i < b.size() && same; ++i) same = shown[i] == std::tolower(static_cast<unsigned char>(b[i]));
     if (same) return b;
   }
   return {};

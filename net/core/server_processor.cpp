@@ -304,7 +304,10 @@ void ServerProcessor::SendGameSoFar(std::string_view handle) {
   if (seatsChanged) host_.ServerSendtoCli(handle, SetPlayersFrame(startNames_));
   // The switch as the game started; its later switches come among the moves.
   const bool lagCompensator = lagCompensatorAtStart_.value_or(host_.Game().LagCompensatorRead == 1);
-  host_.ServerSendtoCli(handle, BuildFrame(kAnnounceHandle, command, LagCompensatorPayload(lagCompensator)));
+  // The game's date, so that a late window's record is dated alike.
+  host_.ServerSendtoCli(handle, BuildFrame(kAnnounceHandle, command,
+                                           LagCompensatorPayload(lagCompensator) +
+                                               GameDatePayload(host_.Game().TagDate)));
   for (const std::string& frame : relayed_) host_.ServerSendtoCli(handle, frame);
   if (seatsChanged) host_.ServerSendtoCli(handle, SetPlayersFrame(now));
   if (recordNames_ != startNames_) host_.ServerSendtoCli(handle, RecordNamesFrame(recordNames_));

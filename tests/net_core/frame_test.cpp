@@ -77,6 +77,16 @@ TEST(NetFrame, BuildsAndExtractsByteForByte) {
   EXPECT_EQ(net::SetPlayersPayload({"Anna", "BlackA", "Bo\xA4" "b\x01", "WhiteB"}),
             "WhiteA:AnnaBlackA:BlackAWhiteB:BobBlackB:WhiteB");
   EXPECT_EQ(net::CleanPayload("a\xA4" "b\r\nc\x7F\xE9"), "abc\xE9");
+  // A game's date beside the lag-compensator switch; nothing that ends a tag.
+  const std::string newGame = net::LagCompensatorPayload(true) + net::GameDatePayload("12.12.2026 20:09:20");
+  EXPECT_EQ(newGame, "[LagCompensatorSetOn:1][GameDate:12.12.2026 20:09:20]");
+  EXPECT_EQ(net::LagCompensatorOfPayload(newGame), 1);
+  EXPECT_EQ(net::GameDateOfPayload(newGame), "12.12.2026 20:09:20");
+  EXPECT_EQ(net::GameDatePayload("a\"]\r\nb"), "[GameDate:ab]");
+  EXPECT_EQ(net::GameDatePayload(""), "");
+  EXPECT_EQ(net::GameDateOfPayload(net::LagCompensatorPayload(false)), "");
+  EXPECT_EQ(net::GameDateOfPayload("[GameDate:x\"y]"), "");
+  EXPECT_EQ(net::GameDateOfPayload("[GameDate:" + std::string(41, '1') + "]"), "");
 }
 
 TEST(NetFrame, ExtractionStaysInsideAnyFrame) {

@@ -82,6 +82,11 @@ TEST(NetPlayerTable, LoginsOfSeveralClients) {
       {net::BuildLoginFrame("0000000000", "Thief"), "reserved handle"},
       {net::BuildLoginFrame("12", "Thief"), "malformed login"},
       {"\xA4" "cmd\xA4KVX&UNetGameClient\xA4" "100\xA4" "\xA4" "endcmd\xA4", "malformed login"},
+      // Names that show as the server's lines: a no-break space, a soft
+      // hyphen (unseen) or doubled blanks make no difference on the screen.
+      {net::BuildLoginFrame(Handle(92), "Server\xA0shouts --"), net::NameReadsAsServerText("Server shouts")},
+      {net::BuildLoginFrame(Handle(93), "Ser\xADver  info"), net::NameReadsAsServerText("Server info")},
+      {net::BuildLoginFrame(Handle(94), "\xA0\xAD!!! Bughouse"), net::NameReadsAsServerText("!!!")},
   };
   for (const auto& [frame, reason] : refused) {
     out = table.Login(91, frame, kFreeSeats);

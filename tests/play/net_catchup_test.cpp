@@ -178,8 +178,10 @@ TEST_F(NetCatchUpTest, LateAndReturningWindowsRecordTheGameAsTheOthersDoAndLoseN
   ASSERT_NO_FATAL_FAILURE(Drop(dan));
   ASSERT_TRUE(Wait([&] { return eve.Game()->PlayerNames[3] == "BlackB"; })) << Describe();
 
-  // Fay logs in now: her record names the players who played, her seats are
-  // the current ones, and every window saves the same record.
+  // Fay logs in now, minutes after the game began: her record names the
+  // players who played and the game's date, her seats are the current ones,
+  // and every window saves the same record.
+  TfrmKestrovane::DateText = [] { return std::string("2026-12-08 20:47:00"); };
   TfrmKestrovane& fay = NewClient("Fay");
   EXPECT_EQ(MoveSoundsOf(fay), 0);
   const std::string record = Saved(Server(), "server.BPGN");
@@ -198,6 +200,13 @@ TEST_F(NetCatchUpTest, LateAndReturningWindowsRecordTheGameAsTheOthersDoAndLoseN
 // window's record and daily log, and a seat the server's computer player
 // plays is named alike everywhere: every copy of a game is the same.
 TEST_F(NetCatchUpTest, EveryRecordNamesThePlayersOfSeatsTakenAfterTheStartAndTheServersComputerPlayer) {
+  // Each window reads its own clock a moment after the server's: the
+  // records are dated as the server's all the same.
+  TfrmKestrovane::DateText = [] {
+    static int second = 0;
+    second = (second + 1) % 60;
+    return std::string("2026-12-08 20:00:") + char('0' + second / 10) + char('0' + second % 10);
+  };
   ASSERT_NO_FATAL_FAILURE(StartServerAndLogIn("Admin"));
   TfrmKestrovane &ann = NewClient("Ann"), &bob = NewClient("Bob"), &cid = NewClient("Cid");
   Server().StartGameMenuClick(0);

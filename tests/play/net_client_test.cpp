@@ -50,6 +50,9 @@ std::string Hotseats(TfrmKestrovane& w) {
 class NetClientTest : public NetWindowsTest {};
 
 TEST_F(NetClientTest, NothingBeforeLoginColonNamesKeepTheSeatsAndADroppedClientIsTold) {
+  // A server's user trains against the engines before its Login, which ends that.
+  ASSERT_TRUE(Session(Server()).StartServerOn(0));
+  EXPECT_EQ(Hotseats(Server()), "1111");
   ASSERT_NO_FATAL_FAILURE(StartServerAndLogIn("Admin"));
   NetSession& server = Session(Server());
   Server().mnuiMakeLogs->setChecked(true);

@@ -647,4 +647,10 @@ TEST_F(PlayWindowTest, EditedPositionIsPlayedOnAndItsRecordReplays) {
   }
   EXPECT_TRUE(SameSetup(shown, G().Position));
   EXPECT_EQ(CKestroGame::PositionToBfen(shown), CKestroGame::PositionToBfen(G().Position));
+
+  // A new game leaves set-up mode and its engine tabs: no analysis starts unseen.
+  w_->btnSetupPosition->click();
+  w_->btnNewGame->click();
+  for (QWidget* c : editor)
+    EXPECT_EQ(c->isEnabled(), c == w_->btnBFEN) << c->objectName().toStdString();
 }
