@@ -4,6 +4,7 @@
 #include "engines/core/engine_seats.h"
 #include "engines/core/kestro_engine.h"
 #include "game/bytes.h"
+#include "game/kestro_game.h"
 
 namespace {
 
@@ -38,6 +39,24 @@ bool KindAllows(EngineItem engine, int kind) {
   return engine == kEngineSunsetter ? KindAllowsSunsetter(kind) : KindAllowsSjeng(kind);
 }
 
+int EngineAgentId(EngineItem engine) { return engine == kEngineSjeng ? 1000 : 2000; }
+
+bool PathFitsEngine(const std::string& path, EngineItem engine) {
+  const std::string lower = bytes::LowerAscii(path);
+  const auto has = [&lower](const char* word) { return lower.find(word) != std::string::npos; };
+  return engine == kEngineSjeng ? has("sjeng") || has("ruvokb") : has("sunsetter");
+}
+
+std::string EngineFileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string EngineFolder(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 std::vector<EngineCommand> CommandsAfterMove(const MoveForEngines& move, const EngineSeatViews& seats) {
   std::vector<EngineCommand> commands;
   const int board = kSeats[move.mover & 3].board;
@@ -62,13 +81,103 @@ std::vector<EngineCommand> CommandsAfterMove(const MoveForEngines& move, const E
   return commands;
 }
 
+MoveForEngines HeardMove(const BpgnMove& move, const std::string& text, const int32_t* beforeA,
+                         const int32_t* beforeB, const TwoBoardPosition& after) {
+  MoveForEngines heard;
+  heard.mover = move.moverSeat & 3;
+  heard.captured = move.captured;
+  heard.from = move.from;
+  heard.to = move.to;
+  heard.text = text;
+  std::copy(beforeA, beforeA + kSlots, heard.before.holdingsA);
+  std::copy(beforeB, beforeB + kSlots, heard.before.holdingsB);
+  heard.after = after;
+  return heard;
+}
+
 std::string EngineChatLine(const std::string& name, int seat, const std::string& text) {
   return name + " (" + kSeatWords[seat & 3] + "): " + text;
+}
+
+std::string NotYourSeatNote(int seat) {
+  return std::string(kSeatWords[seat & 3]) +
+         " is not your seat: its computer player plays once you have taken it and a new game starts.";
+}
+
+std::string NoPositionNote(const std::string& name) {
+  return name + " can not take the position of this game: it waits for the next game.";
+}
+
+std::string SwitchedOffNote(int seat, const std::string& name) {
+  return name + " is switched off: it plays no more moves for " + kSeatWords[seat & 3] + ".";
+}
+
+std::string NotStartedNote(int seat, const std::string& name, const std::string& why) {
+  return std::string("The ") + kSeatWords[seat & 3] + " engine " + name + " could not be started: " + why + ".";
+}
+
+std::string AnalysisEndedNote(const std::string& name) {
+  return name + " ends its analysis: the position it analysed is no longer shown.";
+}
+
+std::string SentLine(const std::string& line, const std::string& name) { return line + " --> " + name; }
+
+std::string EngineMoveLine(const std::string& token) { return "KVXN <-- " + token; }
+
+std::string TypedLine(const std::string& line) { return "Engine<--" + line; }
+
+std::string EnginesOnNote(bool builtIn, bool on) {
+  return std::string(builtIn ? "KVX" : "Winboard") + " chess engines are " + (on ? "ON" : "OFF") + " now.";
 }
 
 void SeatPlayers::NewGame() {
   resultSaid_[0] = resultSaid_[1] = false;
   MoveMade();
+}
+
+void SeatPlayers::Choose(int seatIndex, EngineItem engine) {
+  seat[seatIndex & 3].engine = engine;
+  seat[seatIndex & 3].builtIn = false;
+}
+
+void SeatPlayers::ChooseNone() {
+  for (SeatPlayer& s : seat) s.engine = kEngineNone, s.builtIn = false;
+}
+
+void SeatPlayers::TakeBackChoices(const SeatPlayers& before) {
+  for (int s = 0; s < 4; ++s) {
+    seat[s].engine = before.seat[s].engine;
+    seat[s].builtIn = before.seat[s].builtIn;
+  }
+}
+
+void SeatPlayers::GiveSunsetters(int humanSeat, const std::string& path) {
+  defaultPath = path;
+  for (int s = 0; s < 4; ++s) {
+    if (s == humanSeat) continue;
+    seat[s].path = path;
+    seat[s].engine = kEngineSunsetter;
+  }
+}
+
+int32_t SeatPlayers::BuiltInRoles() const {
+  int32_t roles = 0;
+  for (int s = 0; s < 4; ++s)
+    if (seat[s].builtIn) roles |= 8 << s;
+  return roles;
+}
+
+bool SeatPlayers::AnyEngine() const {
+  for (const SeatPlayer& s : seat)
+    if (s.engine != kEngineNone) return true;
+  return false;
+}
+
+std::string SeatPlayers::AutoMoveNote(bool on) const {
+  std::string seats;
+  for (int s : {seatWhiteA, seatBlackB, seatBlackA, seatWhiteB})
+    if (seat[s].builtIn) seats += std::string(seats.empty() ? "" : ",") + kSeatWords[s];
+  return on && !seats.empty() ? "Tolvo bughouse engine are ON :" + seats : "Tolvo bughouse engine is OFF";
 }
 
 void SeatPlayers::EngineStarting(int seatIndex, int64_t tick) {
@@ -128,6 +237,7 @@ SaidOutcome SeatPlayers::EngineSaid(int seatIndex, const EngineSaying& saying, c
     case EngineSaying::Resign:
       if (resultSaid_[board - 1]) return out;
       resultSaid_[board - 1] = true;
+      out.inPane = true;
       out.chat = saying.kind == EngineSaying::Result
                      ? who + " says the game on board " + BoardName(board) + " is over: " + saying.text
                      : who + " resigns the game on board " + BoardName(board) + ": " +
@@ -207,11 +317,37 @@ std::vector<std::string> BuiltInStatusLines(const EngineStatus& status, const Tw
   return lines;
 }
 
+BuiltInTurn TakeBuiltInTurn(std::unique_ptr<CKestroEngine>& engine, CKestroGame& game, const int* flags, int level,
+                            bool debug) {
+  if (!engine)
+    engine = std::make_unique<CKestroEngine>(game.Position, flags[0], flags[1], flags[2], flags[3]);
+  else
+    std::copy(flags, flags + 4, engine->SeatFlags);
+  if (level != 0) engine->Level = level;
+  engine->DebugFlag = debug ? 1 : 0;
+  BuiltInTurn turn;
+  EngineResultMove result;
+  EngineStatus status;
+  TwoBoardPosition position = game.Position;
+  if (engine->Level == elSearch) position.lastMoverSeat = BuiltInSearchStart(position, flags);
+  engine->ChooseMove(result, position, status, turn.tell);
+  if (status.any == 0 && result.kind != 0) {
+    turn.clearBoard = game.SquareOwner(result.kind, result.from, game.Position) >= 2 ? 2 : 1;
+    turn.play = game.CountMoves(result.kind, result.from, result.to) != 0;
+    turn.kind = result.kind, turn.from = result.from, turn.to = result.to, turn.promotion = result.promotion;
+  }
+  // A board in mate or with a king to take is said; no move is made then.
+  turn.status = BuiltInStatusLines(status, game.Position, game.PlayerNames);
+  return turn;
+}
+
 TrainingPlan HotseatTrainingPlan(int n) {
   return {n <= 2 ? kEngineSjeng : kEngineSunsetter, n % 2 == 1 ? seatBlackB : seatWhiteA};
 }
 
 std::string SjengTrainingQuestion(int seat) { return "Sjeng as " + SeatPlace(seat) + " ? "; }
+
+std::string SjengTrainingNote(int seat) { return seat == seatWhiteA ? "You will play as white on A board. " : ""; }
 
 std::string SunsetterTrainingQuestion(int humanSeat) {
   return "Hotseat training with Sunsetters : You will play as " + SeatPlace(humanSeat) + ", Oki ? ";
