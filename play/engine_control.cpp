@@ -60,25 +60,16 @@ void EngineControl::StopSeatEngine(int seat) {
   agents_[seat].reset();
 }
 
-std::string EngineControl::SeatEngineName(int seat) const {
-  const SeatPlayer& s = seats_.seat[seat & 3];
-  return s.engine == kNone ? std::string() : EngineFileName(s.path);
-}
+std::string EngineControl::SeatEngineName(int seat) const { return seats_.EngineName(seat); }
 
 bool EngineControl::SeatIsOwn(int seat) const { return (w_.OwnRoles & (8 << (seat & 3))) != 0; }
 
 EngineSeatViews EngineControl::Views() const {
-  EngineSeatViews views;
-  for (int seat = 0; seat < 4; ++seat) {
-    const CXBoardEngineAgent* agent = agents_[seat].get();
-    EngineSeatView& view = views[seat];
-    view.hasEngine = agent && seats_.seat[seat].engine != kNone;
-    view.own = SeatIsOwn(seat);
-    view.byComputer = view.own && (view.hasEngine || seats_.seat[seat].builtIn);
-    view.waitsForGo = agent && agent->GoAfterNextMove;
-    view.name = agent ? agent->Name : EngineFileName(seats_.seat[seat].path);
-  }
-  return views;
+  RunningEngine running[4];
+  for (int seat = 0; seat < 4; ++seat)
+    if (const CXBoardEngineAgent* agent = agents_[seat].get())
+      running[seat] = {true, agent->GoAfterNextMove, agent->Name};
+  return seats_.Views(w_.OwnRoles, running);
 }
 
 void EngineControl::Send(const std::vector<EngineCommand>& commands) {
@@ -170,8 +161,6 @@ void EngineControl::StartEngines(int kind) {
   for (int seat = 0; seat < 4; ++seat) {
     seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
     w_.reXBoardEngine[seat]->clear();
-  }
-  for (int seat = 0; seat < 4; ++seat) {
     const EngineItem engine = seats_.seat[seat].engine;
     CXBoardEngineAgent* agent = nullptr;
     if (engine != kNone && SeatIsOwn(seat) && KindAllows(engine, kind)) agent = StartSeatAgent(seat, engine);

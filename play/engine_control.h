@@ -74,7 +74,7 @@ class EngineControl : public EngineSeam {
   int32_t EngineRolesMask = 0;
   QAction* SeatItems[4][3] = {};  // None, Sjeng, Sunsetter
   QAction* SpeedItems[4] = {};
-  QAction* PowerItems[4] = {};    // levels 100, 500, 600, 700
+  QAction* PowerItems[4] = {};  // levels 100, 500, 600, 700
   QAction* mnuiNoEngines = nullptr;
   QAction* mnuiDebugComputerThinking001 = nullptr;
   QAction* mnuiHotseat[4] = {};

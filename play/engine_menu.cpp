@@ -58,17 +58,15 @@ void EngineControl::BuildMenu() {
     const std::string base = std::string("mnuiXBoardChessEngine") + kSeatTags[seat];
     // Each seat's items under a heading that names the seat.
     ai->insertSeparator(timer);
-    item(ai, timer, base + "Heading", QStringLiteral("Engine for ") + QString::fromLatin1(kSeats[seat].caption),
-         false)
+    item(ai, timer, base + "Heading", QStringLiteral("Engine for ") + QString::fromLatin1(kSeats[seat].caption), false)
         ->setEnabled(false);
     auto* group = new QActionGroup(&w_);
     for (int i = 0; i < 3; ++i) {
       const auto engine = static_cast<EngineItem>(i);
       SeatItems[seat][i] = item(ai, timer, base + suffixes[i], QString::fromLatin1(captions[i]), true);
       group->addAction(SeatItems[seat][i]);
-      QObject::connect(SeatItems[seat][i], &QAction::triggered, &w_, [this, seat, engine] {
-        engine == kNone ? SeatNoneClick(seat) : SeatEngineClick(seat, engine);
-      });
+      QObject::connect(SeatItems[seat][i], &QAction::triggered, &w_,
+                       [this, seat, engine] { engine == kNone ? SeatNoneClick(seat) : SeatEngineClick(seat, engine); });
     }
     SeatItems[seat][kSjeng]->setStatusTip(PathToQString(seats_.seat[seat].path));
     SpeedItems[seat] = item(ai, timer, base + "SettingsSpeed", QString(), false);
@@ -82,14 +80,10 @@ void EngineControl::BuildMenu() {
   mnuiNoEngines = item(ai, nullptr, "mnuiNoEngines", QStringLiteral("No computer players"), false);
   QObject::connect(mnuiNoEngines, &QAction::triggered, &w_, &TfrmKestrovane::mnuiNoEnginesClick);
   ai->addSeparator();
-  const char* hotseat[4] = {"Hotseat : Training bughouse as BlackB with Sjengs",
-                            "Hotseat : Training bughouse as WhiteA with Sjengs",
-                            "Hotseat : Training bughouse as BlackB with Sunsetters",
-                            "Hotseat : Training bughouse as WhiteA with Sunsetters"};
   void (TfrmKestrovane::*handlers[4])() = {&TfrmKestrovane::mnuiHotseat1Click, &TfrmKestrovane::mnuiHotseat2Click,
                                            &TfrmKestrovane::mnuiHotseat3Click, &TfrmKestrovane::mnuiHotseat4Click};
   for (int i = 0; i < 4; ++i) {
-    mnuiHotseat[i] = item(ai, nullptr, "mnuiHotseat" + std::to_string(i + 1), QString::fromLatin1(hotseat[i]), false);
+    mnuiHotseat[i] = item(ai, nullptr, "mnuiHotseat" + std::to_string(i + 1), ToQString(TrainingCaption(i + 1)), false);
     QObject::connect(mnuiHotseat[i], &QAction::triggered, &w_, handlers[i]);
   }
 }
@@ -101,8 +95,7 @@ void EngineControl::BuildSendControls() {
     SendEdits[seat] = new QLineEdit(page);
     SendEdits[seat]->setObjectName(QStringLiteral("edXBoardEngine%1").arg(QString::fromLatin1(kSeatTags[seat])));
     SendButtons[seat] = new QPushButton(QStringLiteral("Send"), page);
-    SendButtons[seat]->setObjectName(
-        QStringLiteral("btnXBoardEngineSend%1").arg(QString::fromLatin1(kSeatTags[seat])));
+    SendButtons[seat]->setObjectName(QStringLiteral("btnXBoardEngineSend%1").arg(QString::fromLatin1(kSeatTags[seat])));
     row->addWidget(SendEdits[seat]);
     row->addWidget(SendButtons[seat]);
     qobject_cast<QBoxLayout*>(page->layout())->addLayout(row);

@@ -22,8 +22,7 @@ std::string SeatPlace(int seat) {
 // the engine here is told the bare word, as from a player.
 std::string TellFromPartnerChat(const std::string& text, int partner) {
   const std::string marked = std::string(" (") + kSeatWords[partner & 3] + "): go";
-  if (text.size() > marked.size() && text.compare(text.size() - marked.size(), marked.size(), marked) == 0)
-    return "go";
+  if (text.size() > marked.size() && text.compare(text.size() - marked.size(), marked.size(), marked) == 0) return "go";
   return text;
 }
 
@@ -81,8 +80,8 @@ std::vector<EngineCommand> CommandsAfterMove(const MoveForEngines& move, const E
   return commands;
 }
 
-MoveForEngines HeardMove(const BpgnMove& move, const std::string& text, const int32_t* beforeA,
-                         const int32_t* beforeB, const TwoBoardPosition& after) {
+MoveForEngines HeardMove(const BpgnMove& move, const std::string& text, const int32_t* beforeA, const int32_t* beforeB,
+                         const TwoBoardPosition& after) {
   MoveForEngines heard;
   heard.mover = move.moverSeat & 3;
   heard.captured = move.captured;
@@ -158,6 +157,24 @@ void SeatPlayers::GiveSunsetters(int humanSeat, const std::string& path) {
     seat[s].path = path;
     seat[s].engine = kEngineSunsetter;
   }
+}
+
+EngineSeatViews SeatPlayers::Views(int32_t ownRoles, const RunningEngine* running) const {
+  EngineSeatViews views;
+  for (int s = 0; s < 4; ++s) {
+    EngineSeatView& view = views[s];
+    view.hasEngine = running[s].present && seat[s].engine != kEngineNone;
+    view.own = (ownRoles & (8 << s)) != 0;
+    view.byComputer = view.own && (view.hasEngine || seat[s].builtIn);
+    view.waitsForGo = running[s].present && running[s].waitsForGo;
+    view.name = running[s].present ? running[s].name : EngineFileName(seat[s].path);
+  }
+  return views;
+}
+
+std::string SeatPlayers::EngineName(int seatIndex) const {
+  const SeatPlayer& s = seat[seatIndex & 3];
+  return s.engine == kEngineNone ? std::string() : EngineFileName(s.path);
 }
 
 int32_t SeatPlayers::BuiltInRoles() const {
@@ -238,10 +255,10 @@ SaidOutcome SeatPlayers::EngineSaid(int seatIndex, const EngineSaying& saying, c
       if (resultSaid_[board - 1]) return out;
       resultSaid_[board - 1] = true;
       out.inPane = true;
-      out.chat = saying.kind == EngineSaying::Result
-                     ? who + " says the game on board " + BoardName(board) + " is over: " + saying.text
-                     : who + " resigns the game on board " + BoardName(board) + ": " +
-                           (kSeats[s].colour == 0 ? "0-1" : "1-0");
+      out.chat =
+          saying.kind == EngineSaying::Result
+              ? who + " says the game on board " + BoardName(board) + " is over: " + saying.text
+              : who + " resigns the game on board " + BoardName(board) + ": " + (kSeats[s].colour == 0 ? "0-1" : "1-0");
       return out;
     case EngineSaying::PartnerTell: {
       if (saying.text == lastTell_[s] || tellsPassed_[s] >= kTellsPerMove) return out;
@@ -265,8 +282,8 @@ SaidOutcome SeatPlayers::EngineSaid(int seatIndex, const EngineSaying& saying, c
   return out;
 }
 
-SaidOutcome SeatPlayers::PartnerChat(const std::string& sender, const std::string& text,
-                                     const std::string* names, const EngineSeatViews& seats) const {
+SaidOutcome SeatPlayers::PartnerChat(const std::string& sender, const std::string& text, const std::string* names,
+                                     const EngineSeatViews& seats) const {
   SaidOutcome out;
   if (sender.empty()) return out;
   for (int s = 0; s < 4; ++s) {
@@ -343,6 +360,12 @@ BuiltInTurn TakeBuiltInTurn(std::unique_ptr<CKestroEngine>& engine, CKestroGame&
 
 TrainingPlan HotseatTrainingPlan(int n) {
   return {n <= 2 ? kEngineSjeng : kEngineSunsetter, n % 2 == 1 ? seatBlackB : seatWhiteA};
+}
+
+std::string TrainingCaption(int n) {
+  const TrainingPlan plan = HotseatTrainingPlan(n);
+  return std::string("Hotseat : Training bughouse as ") + kSeatWords[plan.humanSeat] + " with " +
+         (plan.engine == kEngineSjeng ? "Sjengs" : "Sunsetters");
 }
 
 std::string SjengTrainingQuestion(int seat) { return "Sjeng as " + SeatPlace(seat) + " ? "; }

@@ -64,6 +64,12 @@ struct EngineSeatView {
   std::string name;         // the engine's file name
 };
 using EngineSeatViews = std::array<EngineSeatView, 4>;
+// A seat's engine agent as the window has it.
+struct RunningEngine {
+  bool present = false;     // the seat has an agent
+  bool waitsForGo = false;  // it joined before its turn
+  std::string name;
+};
 
 // A line for one seat's engine; with goWithHands, the engine is told to go
 // and then its board's hands (the agent writes both).
@@ -76,10 +82,10 @@ struct EngineCommand {
 
 // A move of a bughouse or Coin game as the engines hear of it.
 struct MoveForEngines {
-  int mover = 0;          // seat
-  int captured = 0;       // the captured piece, 0 for none
-  int from = 0, to = 0;   // from 0 for a drop
-  std::string text;       // the BPGN token
+  int mover = 0;            // seat
+  int captured = 0;         // the captured piece, 0 for none
+  int from = 0, to = 0;     // from 0 for a drop
+  std::string text;         // the BPGN token
   TwoBoardPosition before;  // the hands before the move
   TwoBoardPosition after;   // the position after it
 };
@@ -90,8 +96,8 @@ std::vector<EngineCommand> CommandsAfterMove(const MoveForEngines& move, const E
 
 // The move as the engines hear of it: `text` made from the hands
 // `beforeA`/`beforeB` into `after`.
-MoveForEngines HeardMove(const BpgnMove& move, const std::string& text, const int32_t* beforeA,
-                         const int32_t* beforeB, const TwoBoardPosition& after);
+MoveForEngines HeardMove(const BpgnMove& move, const std::string& text, const int32_t* beforeA, const int32_t* beforeB,
+                         const TwoBoardPosition& after);
 
 // A text said in the chat for an engine: "sjeng (BlackA): text".
 std::string EngineChatLine(const std::string& name, int seat, const std::string& text);
@@ -148,6 +154,8 @@ struct TrainingPlan {
   int humanSeat = seatBlackB;
 };
 TrainingPlan HotseatTrainingPlan(int n);
+// "Hotseat : Training bughouse as BlackB with Sjengs", the training's menu item.
+std::string TrainingCaption(int n);
 // "Sjeng as Black on A board ? "
 std::string SjengTrainingQuestion(int seat);
 // "Hotseat training with Sunsetters : You will play as White on A board, Oki ? "
@@ -175,6 +183,11 @@ class SeatPlayers {
   void TakeBackChoices(const SeatPlayers& before);
   // The Sunsetter training: every seat but the user's gets the engine at `path`.
   void GiveSunsetters(int humanSeat, const std::string& path);
+  // The seats as the functions here see them: `ownRoles` holds 8 << seat for
+  // each seat of this window, `running` the seats' agents.
+  EngineSeatViews Views(int32_t ownRoles, const RunningEngine* running) const;
+  // The file name of the seat's engine, "" when its item is None.
+  std::string EngineName(int seatIndex) const;
   // 8 << seat for each seat the built-in player plays.
   int32_t BuiltInRoles() const;
   bool AnyEngine() const;
