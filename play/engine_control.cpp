@@ -24,7 +24,6 @@ namespace {
 
 using Answer = Dialogs::Answer;
 
-constexpr int kAnalysisIntervalMs = 500;
 constexpr int kPaneLimit = 1 << 20;
 const QString kTraining = QStringLiteral("Hotseat bughouse training");
 
@@ -51,11 +50,11 @@ bool EngineControl::ComputerPlayerChosen(int seat) {
     w_.AddChatLine(NotYourSeatNote(seat));
     return false;
   }
-  return w_.Game() && gameKind_ >= 0 && !w_.EnginesStopped;
+  return w_.Game() && seats_.gameKind >= 0 && !w_.EnginesStopped;
 }
 
 void EngineControl::StopSeatEngine(int seat) {
-  if (!agents_[seat] || (seat == 0 && analysing_)) return;
+  if (!agents_[seat] || (seat == 0 && seats_.analysing)) return;
   AddPaneLine(seat, SwitchedOffNote(seat, agents_[seat]->Name));
   agents_[seat].reset();
 }
@@ -104,13 +103,13 @@ void EngineControl::AppendToPane(int seat, const std::string& text) {
 }
 
 void EngineControl::AddPaneLine(int seat, const std::string& line) {
+  if (line.empty()) return;
   // An empty last block: the pane is empty or ends with a line end.
   const bool atLineStart = w_.reXBoardEngine[seat]->document()->lastBlock().text().isEmpty();
   AppendToPane(seat, (atLineStart ? "" : "\r\n") + line + "\r\n");
 }
 
 void EngineControl::Note(int seat, const std::string& note) {
-  if (note.empty()) return;
   AddPaneLine(seat, note);
   Talk(note);
 }
@@ -133,7 +132,7 @@ CXBoardEngineAgent& EngineControl::NewAgent(int seat, int id, const std::string&
 
 CXBoardEngineAgent* EngineControl::StartSeatAgent(int seat, EngineItem engine) {
   const SeatPlayer& s = seats_.seat[seat];
-  if (seat == 0) analysing_ = false;
+  if (seat == 0) seats_.analysing = false;
   // Another engine chosen for the seat replaces the old one.
   CXBoardEngineAgent& agent = NewAgent(seat, EngineAgentId(engine), s.path);
   if (agent.Start() != 0) {
@@ -155,15 +154,12 @@ void EngineControl::StartEngines(int kind) {
   CKestroGame* game = w_.Game();
   if (!game) return;
   w_.EnginesStopped = 0;
-  gameKind_ = kind;
-  analysing_ = false;
-  seats_.NewGame();
+  seats_.NewGame(kind);
   for (int seat = 0; seat < 4; ++seat) {
     seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
     w_.reXBoardEngine[seat]->clear();
-    const EngineItem engine = seats_.seat[seat].engine;
-    CXBoardEngineAgent* agent = nullptr;
-    if (engine != kNone && SeatIsOwn(seat) && KindAllows(engine, kind)) agent = StartSeatAgent(seat, engine);
+    CXBoardEngineAgent* agent =
+        seats_.StartsEngine(seat, SeatIsOwn(seat)) ? StartSeatAgent(seat, seats_.seat[seat].engine) : nullptr;
     if (agent)
       AppendToPane(seat, agent->InitGame());
     else
@@ -182,20 +178,21 @@ void EngineControl::BuiltInPlaysNow() {
 
 void EngineControl::JoinGameUnderWay(int seat, EngineItem engine) {
   CKestroGame* game = w_.Game();
-  if (!game || gameKind_ < 0 || w_.EnginesStopped || !SeatIsOwn(seat)) return;
-  const SeatPlayer& s = seats_.seat[seat];
-  // The engine that plays the seat already is left alone.
-  if (AgentRuns(seat, s.path, EngineAgentId(engine)) && agents_[seat]->Running && s.phase != SeatPlayer::kEnded &&
-      !(seat == 0 && analysing_))
-    return;
-  if ((game->GameKind != gkBughouse && game->GameKind != gkCoin) || !KindAllows(engine, gameKind_)) {
-    agents_[seat].reset();
-    AddPaneLine(seat, NoPositionNote(EngineFileName(s.path)));
-    return;
+  if (!game || seats_.gameKind < 0 || w_.EnginesStopped || !SeatIsOwn(seat)) return;
+  const std::string& path = seats_.seat[seat].path;
+  const bool plays = AgentRuns(seat, path, EngineAgentId(engine)) && agents_[seat]->Running;
+  switch (seats_.Joining(seat, engine, plays, game->GameKind == gkBughouse || game->GameKind == gkCoin)) {
+    case SeatPlayers::Join::kLeave:
+      return;
+    case SeatPlayers::Join::kNoPosition:
+      agents_[seat].reset();
+      AddPaneLine(seat, NoPositionNote(EngineFileName(path)));
+      return;
+    case SeatPlayers::Join::kStart:
+      seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
+      if (CXBoardEngineAgent* agent = StartSeatAgent(seat, engine))
+        AppendToPane(seat, agent->InitPosition(game->Position, kSeats[seat].board));
   }
-  seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
-  if (CXBoardEngineAgent* agent = StartSeatAgent(seat, engine))
-    AppendToPane(seat, agent->InitPosition(game->Position, kSeats[seat].board));
 }
 
 void EngineControl::DeleteComputerPlayer() { builtIn_.reset(); }
@@ -237,21 +234,15 @@ void EngineControl::PollSeat(int seat, int64_t now) {
   if (!agent || seats_.seat[seat].phase == SeatPlayer::kEnded) return;
   std::string text;
   const std::string move = agent->ReadMove(text);
-  if (!agent->Running) {
-    AppendToPane(seat, text);
-    Note(seat, seats_.EngineEnded(seat, agent->Name));
-    return;
-  }
-  // Output before the engine's greeting never reaches the pane.
-  if (agent->GreetedFrom() != std::string::npos) AppendToPane(seat, text.substr(agent->GreetedFrom()));
-  const std::string silent = seats_.GreetingSeen(seat, agent->Name, agent->Greeted(), now);
-  if (!silent.empty()) AddPaneLine(seat, silent);
-  if (!agent->Greeted()) return;
-  if (agent->PositionRefused) {
-    AddPaneLine(seat, NoPositionNote(agent->Name));
-    agents_[seat].reset();
-    return;
-  }
+  const PollOutcome read = seats_.Polled(seat,
+                                         {agent->Name, std::move(text), agent->Running != 0, agent->Greeted(),
+                                          agent->GreetedFrom(), agent->PositionRefused},
+                                         now);
+  AppendToPane(seat, read.pane);
+  AddPaneLine(seat, read.paneLine);
+  Note(seat, read.note);
+  if (read.drop) agents_[seat].reset();
+  if (!read.takeMove) return;
   const std::vector<EngineSaying> said = agent->TakeSayings();
   const CKestroGame* game = w_.Game();
   if (!move.empty()) PlayEngineMove(seat, *agent, move);
@@ -324,16 +315,16 @@ void EngineControl::AnalyzePositionA() {
   seats_.EngineStarting(0, TfrmKestrovane::TickCount10ms());
   if (!agents_[0] || agents_[0]->Path != seats_.defaultPath) NewAgent(0, 1000, seats_.defaultPath).Start();
   CXBoardEngineAgent& agent = *agents_[0];
-  analysing_ = true;
+  seats_.analysing = true;
   agent.Analysis = AnalysisOfBoardA(game->Position, FromQString(w_.cbo_ChessVariant->currentText()));
   AppendToPane(0, agent.InitAnalysis());
-  TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, kAnalysisIntervalMs);
+  TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, kAnalysisTimerMs);
   w_.EnginesStopped = 0;
 }
 
 void EngineControl::AnalysisOutOfView() {
-  if (!analysing_) return;
-  analysing_ = false;
+  if (!seats_.analysing) return;
+  seats_.analysing = false;
   if (!agents_[0]) return;
   AddPaneLine(0, AnalysisEndedNote(agents_[0]->Name));
   agents_[0].reset();

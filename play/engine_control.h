@@ -130,7 +130,5 @@ class EngineControl : public EngineSeam {
   SeatPlayers seats_;
   std::unique_ptr<CKestroEngine> builtIn_;
   std::array<std::unique_ptr<CXBoardEngineAgent>, 4> agents_;
-  int gameKind_ = -1;       // kind of the bughouse or Coin game under way, -1 before the first
-  bool analysing_ = false;  // the WhiteA agent serves the analysis of board A
   TwoBoardPosition heard_;  // the hands as the engines last heard of them
 };

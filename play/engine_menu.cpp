@@ -184,7 +184,7 @@ void EngineControl::EngineTimerItem() {
                          {Answer::Ok}, Answer::Ok);
   } else {
     timer->setData(ms);
-    timer->setText(QStringLiteral("Read engine messages timer :%1").arg(ms));
+    timer->setText(ToQString(EngineTimerCaption(ms)));
   }
 }
 

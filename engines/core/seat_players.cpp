@@ -46,6 +46,8 @@ bool PathFitsEngine(const std::string& path, EngineItem engine) {
   return engine == kEngineSjeng ? has("sjeng") || has("ruvokb") : has("sunsetter");
 }
 
+std::string EngineTimerCaption(int ms) { return "Read engine messages timer :" + std::to_string(ms); }
+
 std::string EngineFileName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -129,9 +131,23 @@ std::string EnginesOnNote(bool builtIn, bool on) {
   return std::string(builtIn ? "KVX" : "Winboard") + " chess engines are " + (on ? "ON" : "OFF") + " now.";
 }
 
-void SeatPlayers::NewGame() {
+void SeatPlayers::NewGame(int kind) {
+  gameKind = kind;
+  analysing = false;
   resultSaid_[0] = resultSaid_[1] = false;
   MoveMade();
+}
+
+bool SeatPlayers::StartsEngine(int seatIndex, bool own) const {
+  const EngineItem engine = seat[seatIndex & 3].engine;
+  return engine != kEngineNone && own && KindAllows(engine, gameKind);
+}
+
+SeatPlayers::Join SeatPlayers::Joining(int seatIndex, EngineItem engine, bool plays, bool bughouseOrCoin) const {
+  const int s = seatIndex & 3;
+  if (plays && seat[s].phase != SeatPlayer::kEnded && !(s == seatWhiteA && analysing)) return Join::kLeave;
+  if (!bughouseOrCoin || !KindAllows(engine, gameKind)) return Join::kNoPosition;
+  return Join::kStart;
 }
 
 void SeatPlayers::Choose(int seatIndex, EngineItem engine) {
@@ -222,6 +238,26 @@ std::string SeatPlayers::GreetingSeen(int seatIndex, const std::string& name, bo
   if (s.phase != SeatPlayer::kStarting || now - s.startTick < kGreetingWaitMs) return {};
   s.phase = SeatPlayer::kSilent;
   return "No greeting line came from " + name + ": its output is ignored.";
+}
+
+PollOutcome SeatPlayers::Polled(int seatIndex, const EngineRead& read, int64_t now) {
+  PollOutcome out;
+  if (!read.running) {
+    out.pane = read.text;
+    out.note = EngineEnded(seatIndex, read.name);
+    return out;
+  }
+  // Output before the engine's greeting never reaches the pane.
+  if (read.greetedFrom != std::string::npos) out.pane = read.text.substr(read.greetedFrom);
+  out.paneLine = GreetingSeen(seatIndex, read.name, read.greeted, now);
+  if (!read.greeted) return out;
+  if (read.positionRefused) {
+    out.paneLine = NoPositionNote(read.name);
+    out.drop = true;
+    return out;
+  }
+  out.takeMove = true;
+  return out;
 }
 
 std::string SeatPlayers::MoveRefused(int seatIndex, const std::string& name, bool setUpAgain) {

@@ -35,8 +35,11 @@ bool PathFitsEngine(const std::string& path, EngineItem engine);
 // The engine file's name ("sjeng") and folder ("/usr/games/") in `path`.
 std::string EngineFileName(const std::string& path);
 std::string EngineFolder(const std::string& path);
-// The shortest interval of the engine timer, in ms.
+// The shortest interval of the engine timer, in ms; its interval while an
+// engine analyses; its item's caption.
 constexpr int kEngineTimerMinMs = 10;
+constexpr int kAnalysisTimerMs = 500;
+std::string EngineTimerCaption(int ms);
 
 struct SeatPlayer {
   // kStarting until the engine greets (kSilent once its start-up time ran
@@ -69,6 +72,23 @@ struct RunningEngine {
   bool present = false;     // the seat has an agent
   bool waitsForGo = false;  // it joined before its turn
   std::string name;
+};
+
+// What the engine timer reads from a seat's agent.
+struct EngineRead {
+  std::string name;
+  std::string text;  // its output and notices since the last read
+  bool running = false;
+  bool greeted = false;
+  size_t greetedFrom = 0;  // where its answer to the latest set-up begins in `text`; npos: nowhere yet
+  bool positionRefused = false;
+};
+// What follows a read: text for the pane as it is, a line for the pane, a
+// note for the pane and the chat; the agent dropped; its move and sayings taken.
+struct PollOutcome {
+  std::string pane, paneLine, note;
+  bool drop = false;
+  bool takeMove = false;
 };
 
 // A line for one seat's engine; with goWithHands, the engine is told to go
@@ -172,8 +192,22 @@ class SeatPlayers {
   // The built-in player's level (100, 500, 600, 700); 0 leaves it as it is.
   int builtInLevel = 0;
 
-  // A game starts: every board's end may be said again, and tells are counted afresh.
-  void NewGame();
+  // The kind of the bughouse or Coin game under way (-1 before the first),
+  // and whether WhiteA's agent serves the analysis of board A instead.
+  int gameKind = -1;
+  bool analysing = false;
+
+  // A game of `kind` starts: every board's end may be said again, and tells are counted afresh.
+  void NewGame(int kind);
+  // The seat's engine starts with the game: it has one, the window plays the
+  // seat (`own`) and the game's kind lets the engine play.
+  bool StartsEngine(int seatIndex, bool own) const;
+  // An engine chosen for a seat while a game is under way: left alone when
+  // it `plays` there already (and serves no analysis), told it can not take
+  // a position that is not bughouse or Coin or whose kind it does not play,
+  // else started from the position.
+  enum class Join { kLeave, kNoPosition, kStart };
+  Join Joining(int seatIndex, EngineItem engine, bool plays, bool bughouseOrCoin) const;
 
   // The seat's engine item; an engine takes the seat from the built-in player.
   void Choose(int seatIndex, EngineItem engine);
@@ -203,6 +237,8 @@ class SeatPlayers {
   // the engine has ended;
   std::string EngineEnded(int seatIndex, const std::string& name);
   // it has greeted, or not yet (noted once its start-up time has passed);
+  // (all three, with what it wrote, as one read of the timer:)
+  PollOutcome Polled(int seatIndex, const EngineRead& read, int64_t now);
   std::string GreetingSeen(int seatIndex, const std::string& name, bool greeted, int64_t now);
   // the rules refused its move, and it was set up again or could not be.
   std::string MoveRefused(int seatIndex, const std::string& name, bool setUpAgain);
