@@ -1,6 +1,8 @@
 // The seats' computer players and what they are told.
 #include "engines/core/seat_players.h"
 
+#include <algorithm>
+
 #include "engines/core/engine_seats.h"
 #include "engines/core/kestro_engine.h"
 #include "game/bytes.h"

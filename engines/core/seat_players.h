@@ -237,11 +237,12 @@ class SeatPlayers {
   // the engine has ended;
   std::string EngineEnded(int seatIndex, const std::string& name);
   // it has greeted, or not yet (noted once its start-up time has passed);
-  // (all three, with what it wrote, as one read of the timer:)
-  PollOutcome Polled(int seatIndex, const EngineRead& read, int64_t now);
   std::string GreetingSeen(int seatIndex, const std::string& name, bool greeted, int64_t now);
   // the rules refused its move, and it was set up again or could not be.
   std::string MoveRefused(int seatIndex, const std::string& name, bool setUpAgain);
+  // One read of the engine timer: its end, its greeting or a position it
+  // refused, and what it wrote, turned into what its pane and the chat show.
+  PollOutcome Polled(int seatIndex, const EngineRead& read, int64_t now);
   void MoveSent(int seatIndex) { ++seat[seatIndex & 3].movesSent; }
   static constexpr int64_t kGreetingWaitMs = 10000;
   // A move was made: tells are counted afresh.
