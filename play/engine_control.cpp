@@ -130,23 +130,23 @@ CXBoardEngineAgent& EngineControl::NewAgent(int seat, int id, const std::string&
   return *agents_[seat];
 }
 
-CXBoardEngineAgent* EngineControl::StartSeatAgent(int seat, EngineItem engine) {
+CXBoardEngineAgent* EngineControl::StartSeatAgent(int seat) {
   const SeatPlayer& s = seats_.seat[seat];
   if (seat == 0) seats_.analysing = false;
   // Another engine chosen for the seat replaces the old one.
-  CXBoardEngineAgent& agent = NewAgent(seat, EngineAgentId(engine), s.path);
+  CXBoardEngineAgent& agent = NewAgent(seat, EngineAgentId(s.engine), s.path);
   if (agent.Start() != 0) {
     Note(seat, NotStartedNote(seat, agent.Name, agent.StartError));
     agents_[seat].reset();
     return nullptr;
   }
-  const TwoBoardPosition& p = w_.Game()->Position;
-  agent.Post = 0;
-  agent.LevelB = s.speed;
-  agent.Side = kSeats[seat].colour == 1 ? 1 : 15;
-  if (engine == kSjeng) agent.Variant = w_.Game()->GameKind == gkCoin ? 5 : 1;
-  agent.Analysis.holdingCommand = HoldingsToXBoard(p, kSeats[seat].board);
-  agent.Analysis.coinCommand = CoinToXBoard(p, kSeats[seat].board);
+  const EngineGameSetup setup = seats_.GameSetup(seat, w_.Game()->Position, w_.Game()->GameKind == gkCoin);
+  agent.Post = setup.post;
+  agent.LevelB = setup.level;
+  agent.Side = setup.side;
+  if (setup.variant != 0) agent.Variant = setup.variant;
+  agent.Analysis.holdingCommand = setup.holdings;
+  agent.Analysis.coinCommand = setup.coin;
   return &agent;
 }
 
@@ -158,8 +158,7 @@ void EngineControl::StartEngines(int kind) {
   for (int seat = 0; seat < 4; ++seat) {
     seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
     w_.reXBoardEngine[seat]->clear();
-    CXBoardEngineAgent* agent =
-        seats_.StartsEngine(seat, SeatIsOwn(seat)) ? StartSeatAgent(seat, seats_.seat[seat].engine) : nullptr;
+    CXBoardEngineAgent* agent = seats_.StartsEngine(seat, SeatIsOwn(seat)) ? StartSeatAgent(seat) : nullptr;
     if (agent)
       AppendToPane(seat, agent->InitGame());
     else
@@ -176,21 +175,21 @@ void EngineControl::BuiltInPlaysNow() {
   w_.PostComputerTurn();
 }
 
-void EngineControl::JoinGameUnderWay(int seat, EngineItem engine) {
+void EngineControl::JoinGameUnderWay(int seat) {
   CKestroGame* game = w_.Game();
   if (!game || seats_.gameKind < 0 || w_.EnginesStopped || !SeatIsOwn(seat)) return;
-  const std::string& path = seats_.seat[seat].path;
-  const bool plays = AgentRuns(seat, path, EngineAgentId(engine)) && agents_[seat]->Running;
-  switch (seats_.Joining(seat, engine, plays, game->GameKind == gkBughouse || game->GameKind == gkCoin)) {
+  const SeatPlayer& s = seats_.seat[seat];
+  const bool plays = AgentRuns(seat, s.path, EngineAgentId(s.engine)) && agents_[seat]->Running;
+  switch (seats_.Joining(seat, s.engine, plays, game->GameKind == gkBughouse || game->GameKind == gkCoin)) {
     case SeatPlayers::Join::kLeave:
       return;
     case SeatPlayers::Join::kNoPosition:
       agents_[seat].reset();
-      AddPaneLine(seat, NoPositionNote(EngineFileName(path)));
+      AddPaneLine(seat, NoPositionNote(EngineFileName(s.path)));
       return;
     case SeatPlayers::Join::kStart:
       seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
-      if (CXBoardEngineAgent* agent = StartSeatAgent(seat, engine))
+      if (CXBoardEngineAgent* agent = StartSeatAgent(seat))
         AppendToPane(seat, agent->InitPosition(game->Position, kSeats[seat].board));
   }
 }
@@ -395,6 +394,5 @@ void EngineControl::HotseatTraining(int n) {
   }
   // The game under way goes on: the seats given engines join it, as a menu choice does.
   for (int seat = 0; seat < 4 && w_.Game(); ++seat)
-    if (seats_.seat[seat].engine != kNone && SeatIsOwn(seat) && ComputerPlayerChosen(seat))
-      JoinGameUnderWay(seat, seats_.seat[seat].engine);
+    if (seats_.seat[seat].engine != kNone && SeatIsOwn(seat) && ComputerPlayerChosen(seat)) JoinGameUnderWay(seat);
 }

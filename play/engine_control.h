@@ -117,9 +117,9 @@ class EngineControl : public EngineSeam {
   CXBoardEngineAgent& NewAgent(int seat, int id, const std::string& path);
   // The seat's engine started with its settings for the game; null (and
   // said in the pane and the chat) when it could not be started.
-  CXBoardEngineAgent* StartSeatAgent(int seat, EngineItem engine);
+  CXBoardEngineAgent* StartSeatAgent(int seat);
   // An engine chosen for a seat while a game is under way joins it.
-  void JoinGameUnderWay(int seat, EngineItem engine);
+  void JoinGameUnderWay(int seat);
   // The seat's engine is switched off: it is stopped and plays no more.
   void StopSeatEngine(int seat);
   // The training's dialogs: a question answered Yes with the game still there, a note.

@@ -155,7 +155,7 @@ void EngineControl::SeatEngineClick(int seat, EngineItem engine) {
   ChooseEngineExe();
   seats_.seat[seat].path = seats_.defaultPath;
   SetSeatEngine(seat, engine, true);
-  if (ComputerPlayerChosen(seat)) JoinGameUnderWay(seat, engine);
+  if (ComputerPlayerChosen(seat)) JoinGameUnderWay(seat);
 }
 
 void EngineControl::SeatSpeedClick(int seat) {

@@ -152,6 +152,17 @@ SeatPlayers::Join SeatPlayers::Joining(int seatIndex, EngineItem engine, bool pl
   return Join::kStart;
 }
 
+EngineGameSetup SeatPlayers::GameSetup(int seatIndex, const TwoBoardPosition& position, bool coinGame) const {
+  const SeatRow& row = kSeats[seatIndex & 3];
+  EngineGameSetup setup;
+  setup.level = seat[seatIndex & 3].speed;
+  setup.side = row.colour == 1 ? 1 : 15;
+  if (seat[seatIndex & 3].engine == kEngineSjeng) setup.variant = coinGame ? 5 : 1;
+  setup.holdings = HoldingsToXBoard(position, row.board);
+  setup.coin = CoinToXBoard(position, row.board);
+  return setup;
+}
+
 void SeatPlayers::Choose(int seatIndex, EngineItem engine) {
   seat[seatIndex & 3].engine = engine;
   seat[seatIndex & 3].builtIn = false;

@@ -168,6 +168,17 @@ struct BuiltInTurn {
 BuiltInTurn TakeBuiltInTurn(std::unique_ptr<CKestroEngine>& engine, CKestroGame& game, const int* flags, int level,
                             bool debug);
 
+// How a seat's engine is set up for a game: it plays the seat's colour
+// (side 1 black, 15 white) at the seat's speed without thinking output, in
+// the variant it is told (0: its own), from the hands and coin of its board.
+struct EngineGameSetup {
+  int post = 0;
+  int level = 1;
+  int side = 15;
+  int variant = 0;
+  std::string holdings, coin;
+};
+
 // The hotseat trainings 1-4: the engine the three other seats may get, and the user's seat.
 struct TrainingPlan {
   EngineItem engine = kEngineSjeng;
@@ -209,6 +220,9 @@ class SeatPlayers {
   enum class Join { kLeave, kNoPosition, kStart };
   Join Joining(int seatIndex, EngineItem engine, bool plays, bool bughouseOrCoin) const;
 
+  // The set-up of the seat's engine for a game from `position`; Sjeng plays
+  // the Coin variant in a Coin game, bughouse otherwise.
+  EngineGameSetup GameSetup(int seatIndex, const TwoBoardPosition& position, bool coinGame) const;
   // The seat's engine item; an engine takes the seat from the built-in player.
   void Choose(int seatIndex, EngineItem engine);
   // No computer player for any seat.
