@@ -13,7 +13,6 @@
 #include "engines/core/engine_seats.h"
 #include "engines/core/kestro_engine.h"
 #include "engines/xboard_engine_agent.h"
-#include "game/bytes.h"
 #include "net/core/client_processor.h"
 #include "net/core/frame.h"
 #include "play/move_road.h"
@@ -25,20 +24,8 @@ namespace {
 
 using Answer = Dialogs::Answer;
 
-constexpr int kStartIntervalMs = static_cast<int>(SeatPlayers::kGreetingWaitMs);
-constexpr int kAnalysisIntervalMs = 500;
 constexpr int kPaneLimit = 1 << 20;
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-int AgentId(EngineItem engine) { return engine == kEngineSjeng ? 1000 : 2000; }
-
-std::string NoPositionNote(const std::string& engine) {
-  return engine + " can not take the position of this game: it waits for the next game.";
-}
+const QString kTraining = QStringLiteral("Hotseat bughouse training");
 
 }  // namespace
 
@@ -54,44 +41,34 @@ EngineControl::EngineControl(TfrmKestrovane& window) : w_(window) {
 
 EngineControl::~EngineControl() = default;
 
-void EngineControl::Talk(const std::string& text) { w_.Net().SendToServer(net::ChatFrame(w_.OwnHandle, text)); }
+void EngineControl::Talk(const std::string& text) {
+  if (!text.empty()) w_.Net().SendToServer(net::ChatFrame(w_.OwnHandle, text));
+}
 
 bool EngineControl::ComputerPlayerChosen(int seat) {
   if (!SeatIsOwn(seat)) {
-    w_.AddChatLine(std::string(kSeatWords[seat]) +
-                   " is not your seat: its computer player plays once you have taken it and a new game starts.");
+    w_.AddChatLine(NotYourSeatNote(seat));
     return false;
   }
-  return w_.Game() && gameKind_ >= 0 && !w_.EnginesStopped;
+  return w_.Game() && seats_.gameKind >= 0 && !w_.EnginesStopped;
 }
 
 void EngineControl::StopSeatEngine(int seat) {
-  if (!agents_[seat] || (seat == 0 && analysing_)) return;
-  AddPaneLine(seat, agents_[seat]->Name + " is switched off: it plays no more moves for " + kSeatWords[seat] + ".");
+  if (!agents_[seat] || (seat == 0 && seats_.analysing)) return;
+  AddPaneLine(seat, SwitchedOffNote(seat, agents_[seat]->Name));
   agents_[seat].reset();
 }
 
-std::string EngineControl::SeatEngineName(int seat) const {
-  const SeatPlayer& s = seats_.seat[seat & 3];
-  return s.engine == kNone ? std::string() : FileNameOf(s.path);
-}
+std::string EngineControl::SeatEngineName(int seat) const { return seats_.EngineName(seat); }
 
 bool EngineControl::SeatIsOwn(int seat) const { return (w_.OwnRoles & (8 << (seat & 3))) != 0; }
 
-bool EngineControl::SeatHasEngine(int seat) const { return agents_[seat] && seats_.seat[seat].engine != kNone; }
-
-EngineSeatView EngineControl::ViewOf(int seat) const {
-  EngineSeatView view;
-  view.hasEngine = SeatHasEngine(seat);
-  view.own = SeatIsOwn(seat);
-  view.byComputer = view.own && (view.hasEngine || seats_.seat[seat].builtIn);
-  view.waitsForGo = agents_[seat] && agents_[seat]->GoAfterNextMove;
-  view.name = agents_[seat] ? agents_[seat]->Name : FileNameOf(seats_.seat[seat].path);
-  return view;
-}
-
-void EngineControl::Views(EngineSeatViews& views) const {
-  for (int seat = 0; seat < 4; ++seat) views[seat] = ViewOf(seat);
+EngineSeatViews EngineControl::Views() const {
+  RunningEngine running[4];
+  for (int seat = 0; seat < 4; ++seat)
+    if (const CXBoardEngineAgent* agent = agents_[seat].get())
+      running[seat] = {true, agent->GoAfterNextMove, agent->Name};
+  return seats_.Views(w_.OwnRoles, running);
 }
 
 void EngineControl::Send(const std::vector<EngineCommand>& commands) {
@@ -103,7 +80,7 @@ void EngineControl::Send(const std::vector<EngineCommand>& commands) {
       continue;
     }
     agent->Send(c.line);
-    AddPaneLine(c.seat, c.line + " --> " + agent->Name);
+    AddPaneLine(c.seat, SentLine(c.line, agent->Name));
   }
 }
 
@@ -126,13 +103,13 @@ void EngineControl::AppendToPane(int seat, const std::string& text) {
 }
 
 void EngineControl::AddPaneLine(int seat, const std::string& line) {
+  if (line.empty()) return;
   // An empty last block: the pane is empty or ends with a line end.
   const bool atLineStart = w_.reXBoardEngine[seat]->document()->lastBlock().text().isEmpty();
   AppendToPane(seat, (atLineStart ? "" : "\r\n") + line + "\r\n");
 }
 
 void EngineControl::Note(int seat, const std::string& note) {
-  if (note.empty()) return;
   AddPaneLine(seat, note);
   Talk(note);
 }
@@ -140,41 +117,36 @@ void EngineControl::Note(int seat, const std::string& note) {
 // ---------------------------------------------------------------------------
 // Game start.
 
-std::unique_ptr<CXBoardEngineAgent> EngineControl::NewAgent(int id, const std::string& path) const {
-  const size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  auto agent = std::make_unique<CXBoardEngineAgent>(id, folder, FileNameOf(path));
-  agent->Path = path;
-  return agent;
+bool EngineControl::AgentRuns(int seat, const std::string& path, int id) const {
+  return agents_[seat] && agents_[seat]->Path == path && agents_[seat]->Id == id;
 }
 
-void EngineControl::NoteHoldings() {
-  const TwoBoardPosition& p = w_.Game()->Position;
-  std::copy(std::begin(p.holdingsA), std::end(p.holdingsA), holdingsA_);
-  std::copy(std::begin(p.holdingsB), std::end(p.holdingsB), holdingsB_);
+CXBoardEngineAgent& EngineControl::NewAgent(int seat, int id, const std::string& path) {
+  // Stopping the old one never blocks, so the new engine need not wait for it.
+  if (!AgentRuns(seat, path, id)) {
+    agents_[seat] = std::make_unique<CXBoardEngineAgent>(id, EngineFolder(path), EngineFileName(path));
+    agents_[seat]->Path = path;
+  }
+  return *agents_[seat];
 }
 
-CXBoardEngineAgent* EngineControl::StartSeatAgent(int seat, EngineItem engine) {
+CXBoardEngineAgent* EngineControl::StartSeatAgent(int seat) {
   const SeatPlayer& s = seats_.seat[seat];
-  const int id = AgentId(engine);
+  if (seat == 0) seats_.analysing = false;
   // Another engine chosen for the seat replaces the old one.
-  if (agents_[seat] && (agents_[seat]->Path != s.path || agents_[seat]->Id != id)) agents_[seat].reset();
-  if (seat == 0) analysing_ = false;
-  if (!agents_[seat]) agents_[seat] = NewAgent(id, s.path);
-  CXBoardEngineAgent& agent = *agents_[seat];
+  CXBoardEngineAgent& agent = NewAgent(seat, EngineAgentId(s.engine), s.path);
   if (agent.Start() != 0) {
-    Note(seat, std::string("The ") + kSeatWords[seat] + " engine " + agent.Name + " could not be started: " +
-                   agent.StartError + ".");
+    Note(seat, NotStartedNote(seat, agent.Name, agent.StartError));
     agents_[seat].reset();
     return nullptr;
   }
-  const TwoBoardPosition& p = w_.Game()->Position;
-  agent.Post = 0;
-  agent.LevelB = s.speed;
-  agent.Side = kSeats[seat].colour == 1 ? 1 : 15;
-  if (engine == kSjeng) agent.Variant = w_.Game()->GameKind == gkCoin ? 5 : 1;
-  agent.Analysis.holdingCommand = HoldingsToXBoard(p, kSeats[seat].board);
-  agent.Analysis.coinCommand = CoinToXBoard(p, kSeats[seat].board);
+  const EngineGameSetup setup = seats_.GameSetup(seat, w_.Game()->Position, w_.Game()->GameKind == gkCoin);
+  agent.Post = setup.post;
+  agent.LevelB = setup.level;
+  agent.Side = setup.side;
+  if (setup.variant != 0) agent.Variant = setup.variant;
+  agent.Analysis.holdingCommand = setup.holdings;
+  agent.Analysis.coinCommand = setup.coin;
   return &agent;
 }
 
@@ -182,53 +154,44 @@ void EngineControl::StartEngines(int kind) {
   CKestroGame* game = w_.Game();
   if (!game) return;
   w_.EnginesStopped = 0;
-  gameKind_ = kind;
-  analysing_ = false;
-  seats_.NewGame();
+  seats_.NewGame(kind);
   for (int seat = 0; seat < 4; ++seat) {
     seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
     w_.reXBoardEngine[seat]->clear();
-  }
-  TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, kStartIntervalMs);
-
-  for (int seat = 0; seat < 4; ++seat) {
-    const EngineItem engine = seats_.seat[seat].engine;
-    CXBoardEngineAgent* agent = nullptr;
-    if (engine != kNone && SeatIsOwn(seat) && KindAllows(engine, kind)) agent = StartSeatAgent(seat, engine);
+    CXBoardEngineAgent* agent = seats_.StartsEngine(seat, SeatIsOwn(seat)) ? StartSeatAgent(seat) : nullptr;
     if (agent)
       AppendToPane(seat, agent->InitGame());
     else
       agents_[seat].reset();  // a seat without an engine in this game keeps none from the last one
   }
   TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, w_.mnuiXBoardChessEngineTimer->data().toInt());
-  NoteHoldings();
-
-  if (w_.mnuiBughouseKestroEngine->isChecked()) {
-    w_.chbTestAutoMove->setChecked(true);
-    AutoMoveClicked();
-    w_.PostComputerTurn();
-  }
+  heard_ = game->Position;
+  if (w_.mnuiBughouseKestroEngine->isChecked()) BuiltInPlaysNow();
 }
 
-void EngineControl::JoinGameUnderWay(int seat, EngineItem engine) {
+void EngineControl::BuiltInPlaysNow() {
+  w_.chbTestAutoMove->setChecked(true);
+  AutoMoveClicked();
+  w_.PostComputerTurn();
+}
+
+void EngineControl::JoinGameUnderWay(int seat) {
   CKestroGame* game = w_.Game();
-  if (!game || gameKind_ < 0 || w_.EnginesStopped || !SeatIsOwn(seat)) return;
+  if (!game || seats_.gameKind < 0 || w_.EnginesStopped || !SeatIsOwn(seat)) return;
   const SeatPlayer& s = seats_.seat[seat];
-  // The engine that plays the seat already is left alone.
-  const CXBoardEngineAgent* playing = agents_[seat].get();
-  if (playing && playing->Running && s.phase != SeatPlayer::kEnded && playing->Path == s.path &&
-      playing->Id == AgentId(engine) && !(seat == 0 && analysing_))
-    return;
-  const bool bughouseOrCoin = game->GameKind == gkBughouse || game->GameKind == gkCoin;
-  if (!bughouseOrCoin || !KindAllows(engine, gameKind_)) {
-    agents_[seat].reset();
-    AddPaneLine(seat, NoPositionNote(FileNameOf(s.path)));
-    return;
+  const bool plays = AgentRuns(seat, s.path, EngineAgentId(s.engine)) && agents_[seat]->Running;
+  switch (seats_.Joining(seat, s.engine, plays, game->GameKind == gkBughouse || game->GameKind == gkCoin)) {
+    case SeatPlayers::Join::kLeave:
+      return;
+    case SeatPlayers::Join::kNoPosition:
+      agents_[seat].reset();
+      AddPaneLine(seat, NoPositionNote(EngineFileName(s.path)));
+      return;
+    case SeatPlayers::Join::kStart:
+      seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
+      if (CXBoardEngineAgent* agent = StartSeatAgent(seat))
+        AppendToPane(seat, agent->InitPosition(game->Position, kSeats[seat].board));
   }
-  seats_.EngineStarting(seat, TfrmKestrovane::TickCount10ms());
-  CXBoardEngineAgent* agent = StartSeatAgent(seat, engine);
-  if (!agent) return;
-  AppendToPane(seat, agent->InitPosition(game->Position, kSeats[seat].board));
 }
 
 void EngineControl::DeleteComputerPlayer() { builtIn_.reset(); }
@@ -244,34 +207,17 @@ void EngineControl::DeleteAgents() {
 void EngineControl::ComputerPlayerTurn() {
   CKestroGame* game = w_.Game();
   if (!game) return;
-  CKestroGame& g = *game;
   int flags[4] = {};
   for (int seat = 0; seat < 4; ++seat) flags[seat] = SeatIsOwn(seat) && seats_.seat[seat].builtIn ? 1 : 0;
-  if (!builtIn_)
-    builtIn_ = std::make_unique<CKestroEngine>(g.Position, flags[0], flags[1], flags[2], flags[3]);
-  else
-    std::copy(std::begin(flags), std::end(flags), builtIn_->SeatFlags);
-  if (seats_.builtInLevel != 0) builtIn_->Level = seats_.builtInLevel;
-  builtIn_->DebugFlag = mnuiDebugComputerThinking001 && mnuiDebugComputerThinking001->isChecked() ? 1 : 0;
-
-  EngineResultMove result;
-  EngineStatus status;
-  std::string tell;
-  TwoBoardPosition position = g.Position;
-  if (builtIn_->Level == elSearch) position.lastMoverSeat = BuiltInSearchStart(position, flags);
-  builtIn_->ChooseMove(result, position, status, tell);
-  if (!tell.empty()) Talk(tell);
-
-  if (status.any == 0 && result.kind != 0) {
-    const int seat = g.SquareOwner(result.kind, result.from, g.Position);
-    // The move replaces a half-made one of its board, whose frame the
-    // drawing after the move would otherwise show again.
-    (seat >= 2 ? w_.SelectionB : w_.SelectionA) = MoveSelection{};
-    if (g.CountMoves(result.kind, result.from, result.to) != 0)
-      w_.PlayOrSendMove(result.kind, result.from, result.to, result.promotion);
-  }
+  const bool debug = mnuiDebugComputerThinking001 && mnuiDebugComputerThinking001->isChecked();
+  const BuiltInTurn turn = TakeBuiltInTurn(builtIn_, *game, flags, seats_.builtInLevel, debug);
+  Talk(turn.tell);
+  // The move replaces a half-made one of its board, whose frame the drawing
+  // after the move would otherwise show again.
+  if (turn.clearBoard != 0) (turn.clearBoard == 2 ? w_.SelectionB : w_.SelectionA) = MoveSelection{};
+  if (turn.play) w_.PlayOrSendMove(turn.kind, turn.from, turn.to, turn.promotion);
   if (w_.Game() != game) return;
-  for (const std::string& line : BuiltInStatusLines(status, g.Position, g.PlayerNames)) Talk(line);
+  for (const std::string& line : turn.status) Talk(line);
 }
 
 // ---------------------------------------------------------------------------
@@ -287,34 +233,23 @@ void EngineControl::PollSeat(int seat, int64_t now) {
   if (!agent || seats_.seat[seat].phase == SeatPlayer::kEnded) return;
   std::string text;
   const std::string move = agent->ReadMove(text);
-  if (!agent->Running) {
-    AppendToPane(seat, text);
-    Note(seat, seats_.EngineEnded(seat, agent->Name));
-    return;
-  }
-  // Output before the engine's greeting never reaches the pane.
-  if (agent->GreetedFrom() != std::string::npos) AppendToPane(seat, text.substr(agent->GreetedFrom()));
-  const std::string silent = seats_.GreetingSeen(seat, agent->Name, agent->Greeted(), now);
-  if (!silent.empty()) AddPaneLine(seat, silent);
-  if (!agent->Greeted()) return;
-  if (agent->PositionRefused) {
-    AddPaneLine(seat, NoPositionNote(agent->Name));
-    agents_[seat].reset();
-    return;
-  }
+  const PollOutcome read = seats_.Polled(seat,
+                                         {agent->Name, std::move(text), agent->Running != 0, agent->Greeted(),
+                                          agent->GreetedFrom(), agent->PositionRefused},
+                                         now);
+  AppendToPane(seat, read.pane);
+  AddPaneLine(seat, read.paneLine);
+  Note(seat, read.note);
+  if (read.drop) agents_[seat].reset();
+  if (!read.takeMove) return;
   const std::vector<EngineSaying> said = agent->TakeSayings();
   const CKestroGame* game = w_.Game();
   if (!move.empty()) PlayEngineMove(seat, *agent, move);
   // The move may have started another game, closed the window or ended the engine.
   if (w_.Game() != game || agents_[seat].get() != agent) return;
   for (const EngineSaying& saying : said) {
-    EngineSeatViews views;
-    Views(views);
-    const SaidOutcome out = seats_.EngineSaid(seat, saying, views);
-    if (saying.kind == EngineSaying::PartnerTell && !out.chat.empty())
-      Talk(out.chat);
-    else if (!out.chat.empty())
-      Note(seat, out.chat);
+    const SaidOutcome out = seats_.EngineSaid(seat, saying, Views());
+    out.inPane ? Note(seat, out.chat) : Talk(out.chat);
     Send(out.commands);
   }
 }
@@ -332,7 +267,7 @@ void EngineControl::PlayEngineMove(int seat, CXBoardEngineAgent& agent, const st
   }
   agent.MoveAccepted();
   seats_.MoveSent(seat);
-  AddPaneLine(seat, "KVXN <-- " + token);
+  AddPaneLine(seat, EngineMoveLine(token));
   move_road::PlayOrSendToken(w_, token, seat);
 }
 
@@ -343,25 +278,19 @@ void EngineControl::ChatArrived(const std::string& sender, const std::string& te
   const CKestroGame* game = w_.Game();
   // Own lines are passed on where they are made.
   if (!game || sender == w_.OwnPlayer.name) return;
-  EngineSeatViews views;
-  Views(views);
-  const SaidOutcome out = seats_.PartnerChat(sender, text, game->PlayerNames, views);
+  const SaidOutcome out = seats_.PartnerChat(sender, text, game->PlayerNames, Views());
   Send(out.commands);
-  if (!out.chat.empty() && w_.Game() == game) Talk(out.chat);
+  if (w_.Game() == game) Talk(out.chat);
 }
 
-void EngineControl::OwnChatLine(const std::string& text) {
-  EngineSeatViews views;
-  Views(views);
-  Send(seats_.OwnChat(text, views));
-}
+void EngineControl::OwnChatLine(const std::string& text) { Send(seats_.OwnChat(text, Views())); }
 
 void EngineControl::TellComputerPlayers(const net::RelayedMove& move) {
   if (move.move) AfterMove(*move.move, move.text, move.holdingsBeforeA, move.holdingsBeforeB);
 }
 
 void EngineControl::ServerAppliedMove(const BpgnMove& move, const std::string& text) {
-  AfterMove(move, text, holdingsA_, holdingsB_);
+  AfterMove(move, text, heard_.holdingsA, heard_.holdingsB);
 }
 
 void EngineControl::AfterMove(const BpgnMove& move, const std::string& text, const int32_t* holdingsBeforeA,
@@ -370,21 +299,9 @@ void EngineControl::AfterMove(const BpgnMove& move, const std::string& text, con
   if (!game) return;
   seats_.MoveMade();
   if (w_.mnuiBughouseKestroEngine->isChecked() && w_.chbTestAutoMove->isChecked()) w_.PostComputerTurn();
-  if (w_.mnuiXBoardChessEngine->isChecked()) {
-    MoveForEngines heard;
-    heard.mover = move.moverSeat & 3;
-    heard.captured = move.captured;
-    heard.from = move.from;
-    heard.to = move.to;
-    heard.text = text;
-    std::copy(holdingsBeforeA, holdingsBeforeA + kSlots, heard.before.holdingsA);
-    std::copy(holdingsBeforeB, holdingsBeforeB + kSlots, heard.before.holdingsB);
-    heard.after = game->Position;
-    EngineSeatViews views;
-    Views(views);
-    Send(CommandsAfterMove(heard, views));
-  }
-  NoteHoldings();
+  if (w_.mnuiXBoardChessEngine->isChecked())
+    Send(CommandsAfterMove(HeardMove(move, text, holdingsBeforeA, holdingsBeforeB, game->Position), Views()));
+  heard_ = game->Position;
 }
 
 // ---------------------------------------------------------------------------
@@ -395,26 +312,20 @@ void EngineControl::AnalyzePositionA() {
   if (!game) return;
   w_.reXBoardEngine[0]->clear();
   seats_.EngineStarting(0, TfrmKestrovane::TickCount10ms());
-  TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, kStartIntervalMs);
-  // Stopping never blocks, so the new engine need not wait for the old one.
-  if (agents_[0] && agents_[0]->Path != seats_.defaultPath) agents_[0].reset();
-  if (!agents_[0]) {
-    agents_[0] = NewAgent(1000, seats_.defaultPath);
-    agents_[0]->Start();
-  }
-  analysing_ = true;
+  if (!agents_[0] || agents_[0]->Path != seats_.defaultPath) NewAgent(0, 1000, seats_.defaultPath).Start();
   CXBoardEngineAgent& agent = *agents_[0];
+  seats_.analysing = true;
   agent.Analysis = AnalysisOfBoardA(game->Position, FromQString(w_.cbo_ChessVariant->currentText()));
   AppendToPane(0, agent.InitAnalysis());
-  TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, kAnalysisIntervalMs);
+  TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, kAnalysisTimerMs);
   w_.EnginesStopped = 0;
 }
 
 void EngineControl::AnalysisOutOfView() {
-  if (!analysing_) return;
-  analysing_ = false;
+  if (!seats_.analysing) return;
+  seats_.analysing = false;
   if (!agents_[0]) return;
-  AddPaneLine(0, agents_[0]->Name + " ends its analysis: the position it analysed is no longer shown.");
+  AddPaneLine(0, AnalysisEndedNote(agents_[0]->Name));
   agents_[0].reset();
 }
 
@@ -424,21 +335,18 @@ void EngineControl::ChooseEngineForAnalysis() { ChooseEngineExe(); }
 // Hotseat training.
 
 bool EngineControl::Ask(const QString& question) {
-  return AppDialogs().Message(&w_, QStringLiteral("Hotseat bughouse training"), question, {Answer::Yes, Answer::No},
-                              Answer::Yes) == Answer::Yes &&
+  return AppDialogs().Message(&w_, kTraining, question, {Answer::Yes, Answer::No}, Answer::Yes) == Answer::Yes &&
          w_.Game();
 }
 
-void EngineControl::TakeSeat(int seat) {
-  if (w_.Game()) w_.Net().TakeRole(seat);
+void EngineControl::Tell(const std::string& text) {
+  AppDialogs().Message(&w_, kTraining, ToQString(text), {Answer::Ok}, Answer::Ok);
 }
 
 bool EngineControl::TrainingEngineMissing(const std::string& path) {
   const std::string problem = CXBoardEngineAgent::FileProblem(path);
-  if (problem.empty()) return false;
-  AppDialogs().Message(&w_, QStringLiteral("Hotseat bughouse training"),
-                       ToQString("The training can not start its engine: " + problem + "."), {Answer::Ok}, Answer::Ok);
-  return true;
+  if (!problem.empty()) Tell("The training can not start its engine: " + problem + ".");
+  return !problem.empty();
 }
 
 void EngineControl::HotseatTraining(int n) {
@@ -449,25 +357,19 @@ void EngineControl::HotseatTraining(int n) {
     const int32_t ownBefore = w_.OwnRoles;
     const SeatPlayers before = seats_;
     for (int seat = 0; seat < 4; ++seat) {
-      TakeSeat(seat);
+      if (w_.Game()) w_.Net().TakeRole(seat);
       if (!w_.Game()) return;
       if (seat == plan.humanSeat) {
-        if (seat == seatWhiteA)
-          AppDialogs().Message(&w_, QStringLiteral("Hotseat bughouse training"),
-                               QStringLiteral("You will play as white on A board. "), {Answer::Ok}, Answer::Ok);
+        if (!SjengTrainingNote(seat).empty()) Tell(SjengTrainingNote(seat));
         continue;
       }
       if (Ask(ToQString(SjengTrainingQuestion(seat)))) {
         if (TrainingEngineMissing(seats_.seat[seat].path)) {
           if (!w_.Game()) return;
-          for (int s = 0; s < 4; ++s) {
-            seats_.seat[s].engine = before.seat[s].engine;
-            seats_.seat[s].builtIn = before.seat[s].builtIn;
-            ShowSeat(s);
-            if (s <= seat && (ownBefore & (8 << s)) == 0) w_.Net().AbandonRole(s);
-          }
-          UpdateXBoardEnginesFlag(true);
-          UpdateOwnEngineRoles(true);
+          seats_.TakeBackChoices(before);
+          for (int s = 0; s <= seat; ++s)
+            if ((ownBefore & (8 << s)) == 0) w_.Net().AbandonRole(s);
+          Show(true);
           return;
         }
         SetSeatEngine(seat, kSjeng, true);
@@ -475,22 +377,14 @@ void EngineControl::HotseatTraining(int n) {
       if (!w_.Game()) return;
     }
   } else {
-    const std::string sunsetter = bytes::LowerAscii(seats_.defaultPath).find("sunsetter") != std::string::npos
-                                      ? seats_.defaultPath
-                                      : DefaultPathFor(kSunsetter);
+    const std::string sunsetter =
+        PathFitsEngine(seats_.defaultPath, kSunsetter) ? seats_.defaultPath : DefaultPathFor(kSunsetter);
     // Without its engines the training would be three seats that never move.
     if (TrainingEngineMissing(sunsetter)) return;
     if (Ask(ToQString(SunsetterTrainingQuestion(plan.humanSeat)))) {
       w_.Net().TakeAllRoles();
-      seats_.defaultPath = sunsetter;
-      for (int seat = 0; seat < 4; ++seat) {
-        if (seat == plan.humanSeat) continue;
-        seats_.seat[seat].path = sunsetter;
-        seats_.seat[seat].engine = kSunsetter;
-        ShowSeat(seat);
-      }
-      UpdateXBoardEnginesFlag(true);
-      UpdateOwnEngineRoles(true);
+      seats_.GiveSunsetters(plan.humanSeat, sunsetter);
+      Show(true);
     }
     if (!w_.Game()) return;
   }
@@ -500,6 +394,5 @@ void EngineControl::HotseatTraining(int n) {
   }
   // The game under way goes on: the seats given engines join it, as a menu choice does.
   for (int seat = 0; seat < 4 && w_.Game(); ++seat)
-    if (seats_.seat[seat].engine != kNone && SeatIsOwn(seat) && ComputerPlayerChosen(seat))
-      JoinGameUnderWay(seat, seats_.seat[seat].engine);
+    if (seats_.seat[seat].engine != kNone && SeatIsOwn(seat) && ComputerPlayerChosen(seat)) JoinGameUnderWay(seat);
 }

@@ -52,8 +52,6 @@ class EngineControl : public EngineSeam {
   void OwnChatLine(const std::string& text) override;
 
   // --- the menu (engine_menu.cpp) ---
-  void UpdateOwnEngineRoles(bool announce);
-  void UpdateXBoardEnginesFlag(bool announce);
   // The engine file dialog; true when a file was chosen.
   bool ChooseEngineExe();
   void SeatRoleClick(int seat);
@@ -76,7 +74,7 @@ class EngineControl : public EngineSeam {
   int32_t EngineRolesMask = 0;
   QAction* SeatItems[4][3] = {};  // None, Sjeng, Sunsetter
   QAction* SpeedItems[4] = {};
-  QAction* PowerItems[4] = {};    // levels 100, 500, 600, 700
+  QAction* PowerItems[4] = {};  // levels 100, 500, 600, 700
   QAction* mnuiNoEngines = nullptr;
   QAction* mnuiDebugComputerThinking001 = nullptr;
   QAction* mnuiHotseat[4] = {};
@@ -89,8 +87,12 @@ class EngineControl : public EngineSeam {
   // engine_menu.cpp
   void BuildMenu();
   void BuildSendControls();
-  void ShowSeat(int seat);
+  // Every seat's items and the two marks as the model has them; a mark that
+  // changes is said in the chat when `announce`.
+  void Show(bool announce);
   void SetSeatEngine(int seat, EngineItem engine, bool announce);
+  // The built-in player, chosen, plays from the seat's next turn, or now.
+  void BuiltInPlaysNow();
 
   void Talk(const std::string& text);
   void AppendToPane(int seat, const std::string& text);
@@ -100,10 +102,8 @@ class EngineControl : public EngineSeam {
   void PollSeat(int seat, int64_t now);
   void PlayEngineMove(int seat, CXBoardEngineAgent& agent, const std::string& move);
   void Send(const std::vector<EngineCommand>& commands);
-  EngineSeatView ViewOf(int seat) const;
-  void Views(EngineSeatViews& views) const;
+  EngineSeatViews Views() const;
   bool SeatIsOwn(int seat) const;
-  bool SeatHasEngine(int seat) const;
   // The training can not start an engine from `path`: said, true.
   bool TrainingEngineMissing(const std::string& path);
   // A computer player was chosen for the seat: true when a game is under way
@@ -111,24 +111,24 @@ class EngineControl : public EngineSeam {
   bool ComputerPlayerChosen(int seat);
   void AfterMove(const BpgnMove& move, const std::string& text, const int32_t* holdingsBeforeA,
                  const int32_t* holdingsBeforeB);
-  void NoteHoldings();
-  std::unique_ptr<CXBoardEngineAgent> NewAgent(int id, const std::string& path) const;
+  // The seat has an agent for the engine `id` at `path`.
+  bool AgentRuns(int seat, const std::string& path, int id) const;
+  // The seat's agent for the engine `id` at `path`, made unless it has one.
+  CXBoardEngineAgent& NewAgent(int seat, int id, const std::string& path);
   // The seat's engine started with its settings for the game; null (and
   // said in the pane and the chat) when it could not be started.
-  CXBoardEngineAgent* StartSeatAgent(int seat, EngineItem engine);
+  CXBoardEngineAgent* StartSeatAgent(int seat);
   // An engine chosen for a seat while a game is under way joins it.
-  void JoinGameUnderWay(int seat, EngineItem engine);
+  void JoinGameUnderWay(int seat);
   // The seat's engine is switched off: it is stopped and plays no more.
   void StopSeatEngine(int seat);
-  void TakeSeat(int seat);
+  // The training's dialogs: a question answered Yes with the game still there, a note.
   bool Ask(const QString& question);
+  void Tell(const std::string& text);
 
   TfrmKestrovane& w_;
   SeatPlayers seats_;
   std::unique_ptr<CKestroEngine> builtIn_;
   std::array<std::unique_ptr<CXBoardEngineAgent>, 4> agents_;
-  int gameKind_ = -1;       // kind of the bughouse or Coin game under way, -1 before the first
-  bool analysing_ = false;  // the WhiteA agent serves the analysis of board A
-  int32_t holdingsA_[kSlots] = {};
-  int32_t holdingsB_[kSlots] = {};
+  TwoBoardPosition heard_;  // the hands as the engines last heard of them
 };

@@ -12,7 +12,6 @@
 #include "engines/core/engine_seats.h"
 #include "engines/core/kestro_engine.h"
 #include "engines/xboard_engine_agent.h"
-#include "game/bytes.h"
 #include "play/engine_control.h"
 #include "play/play_window.h"
 #include "platform/dialogs.h"
@@ -23,11 +22,8 @@ namespace {
 
 using Answer = Dialogs::Answer;
 
-constexpr int kMinTimerMs = 10;
 constexpr int kLevels[4] = {elRandom, elRules, elKingSafety, elSearch};
 const char* const kSeatTags[4] = {"WA", "BA", "WB", "BB"};
-
-bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
 }  // namespace
 
@@ -52,34 +48,31 @@ void EngineControl::BuildMenu() {
   if (mnuiDebugComputerThinking001) mnuiDebugComputerThinking001->setCheckable(true);
 
   // The two marks follow the seats: a click on either changes nothing.
-  QObject::connect(w_.mnuiBughouseKestroEngine, &QAction::triggered, &w_, [this] { UpdateOwnEngineRoles(false); });
-  QObject::connect(w_.mnuiXBoardChessEngine, &QAction::triggered, &w_, [this] { UpdateXBoardEnginesFlag(false); });
+  QObject::connect(w_.mnuiBughouseKestroEngine, &QAction::triggered, &w_, [this] { Show(false); });
+  QObject::connect(w_.mnuiXBoardChessEngine, &QAction::triggered, &w_, [this] { Show(false); });
   QAction* timer = w_.mnuiXBoardChessEngineTimer;
+  const char* captions[3] = {"None", "Sjeng (or RuvokB)", "Sunsetter"};
+  const char* suffixes[3] = {"None", "Sjeng", "Sunsetter"};
   for (int seat = 0; seat < 4; ++seat) {
     QObject::connect(w_.mnuiBugEngineRoles[seat], &QAction::triggered, &w_, [this, seat] { SeatRoleClick(seat); });
     const std::string base = std::string("mnuiXBoardChessEngine") + kSeatTags[seat];
     // Each seat's items under a heading that names the seat.
     ai->insertSeparator(timer);
-    item(ai, timer, base + "Heading", QStringLiteral("Engine for ") + QString::fromLatin1(kSeats[seat].caption),
-         false)
+    item(ai, timer, base + "Heading", QStringLiteral("Engine for ") + QString::fromLatin1(kSeats[seat].caption), false)
         ->setEnabled(false);
     auto* group = new QActionGroup(&w_);
-    const char* captions[3] = {"None", "Sjeng (or RuvokB)", "Sunsetter"};
-    const char* suffixes[3] = {"None", "Sjeng", "Sunsetter"};
     for (int i = 0; i < 3; ++i) {
-      QAction* a = item(ai, timer, base + suffixes[i], QString::fromLatin1(captions[i]), true);
-      group->addAction(a);
-      SeatItems[seat][i] = a;
+      const auto engine = static_cast<EngineItem>(i);
+      SeatItems[seat][i] = item(ai, timer, base + suffixes[i], QString::fromLatin1(captions[i]), true);
+      group->addAction(SeatItems[seat][i]);
+      QObject::connect(SeatItems[seat][i], &QAction::triggered, &w_,
+                       [this, seat, engine] { engine == kNone ? SeatNoneClick(seat) : SeatEngineClick(seat, engine); });
     }
     SeatItems[seat][kSjeng]->setStatusTip(PathToQString(seats_.seat[seat].path));
-    QObject::connect(SeatItems[seat][kNone], &QAction::triggered, &w_, [this, seat] { SeatNoneClick(seat); });
-    QObject::connect(SeatItems[seat][kSjeng], &QAction::triggered, &w_, [this, seat] { SeatEngineClick(seat, kSjeng); });
-    QObject::connect(SeatItems[seat][kSunsetter], &QAction::triggered, &w_,
-                     [this, seat] { SeatEngineClick(seat, kSunsetter); });
     SpeedItems[seat] = item(ai, timer, base + "SettingsSpeed", QString(), false);
     QObject::connect(SpeedItems[seat], &QAction::triggered, &w_, [this, seat] { SeatSpeedClick(seat); });
-    ShowSeat(seat);
   }
+  Show(false);
   ai->insertSeparator(timer);
   QObject::connect(w_.mnuiXBoardChessEngineTimer, &QAction::triggered, &w_,
                    &TfrmKestrovane::mnuiXBoardChessEngineTimerClick);
@@ -87,14 +80,10 @@ void EngineControl::BuildMenu() {
   mnuiNoEngines = item(ai, nullptr, "mnuiNoEngines", QStringLiteral("No computer players"), false);
   QObject::connect(mnuiNoEngines, &QAction::triggered, &w_, &TfrmKestrovane::mnuiNoEnginesClick);
   ai->addSeparator();
-  const char* hotseat[4] = {"Hotseat : Training bughouse as BlackB with Sjengs",
-                            "Hotseat : Training bughouse as WhiteA with Sjengs",
-                            "Hotseat : Training bughouse as BlackB with Sunsetters",
-                            "Hotseat : Training bughouse as WhiteA with Sunsetters"};
   void (TfrmKestrovane::*handlers[4])() = {&TfrmKestrovane::mnuiHotseat1Click, &TfrmKestrovane::mnuiHotseat2Click,
                                            &TfrmKestrovane::mnuiHotseat3Click, &TfrmKestrovane::mnuiHotseat4Click};
   for (int i = 0; i < 4; ++i) {
-    mnuiHotseat[i] = item(ai, nullptr, "mnuiHotseat" + std::to_string(i + 1), QString::fromLatin1(hotseat[i]), false);
+    mnuiHotseat[i] = item(ai, nullptr, "mnuiHotseat" + std::to_string(i + 1), ToQString(TrainingCaption(i + 1)), false);
     QObject::connect(mnuiHotseat[i], &QAction::triggered, &w_, handlers[i]);
   }
 }
@@ -106,8 +95,7 @@ void EngineControl::BuildSendControls() {
     SendEdits[seat] = new QLineEdit(page);
     SendEdits[seat]->setObjectName(QStringLiteral("edXBoardEngine%1").arg(QString::fromLatin1(kSeatTags[seat])));
     SendButtons[seat] = new QPushButton(QStringLiteral("Send"), page);
-    SendButtons[seat]->setObjectName(
-        QStringLiteral("btnXBoardEngineSend%1").arg(QString::fromLatin1(kSeatTags[seat])));
+    SendButtons[seat]->setObjectName(QStringLiteral("btnXBoardEngineSend%1").arg(QString::fromLatin1(kSeatTags[seat])));
     row->addWidget(SendEdits[seat]);
     row->addWidget(SendButtons[seat]);
     qobject_cast<QBoxLayout*>(page->layout())->addLayout(row);
@@ -115,32 +103,23 @@ void EngineControl::BuildSendControls() {
   }
 }
 
-// The seat's items as the model has them.
-void EngineControl::ShowSeat(int seat) {
-  const SeatPlayer& s = seats_.seat[seat];
-  SeatItems[seat][s.engine]->setChecked(true);
-  if (s.engine != kNone) SeatItems[seat][s.engine]->setStatusTip(PathToQString(s.path));
-  w_.mnuiBugEngineRoles[seat]->setChecked(s.builtIn);
-  SpeedItems[seat]->setText(QStringLiteral("Speed : %1").arg(s.speed));
-  SpeedItems[seat]->setStatusTip(ToQString(EngineSpeedHint(seat, s.speed)));
-}
-
-void EngineControl::UpdateOwnEngineRoles(bool announce) {
-  EngineRolesMask = 0;
-  for (int seat = 0; seat < 4; ++seat)
-    if (seats_.seat[seat].builtIn) EngineRolesMask |= 8 << seat;
-  const bool on = EngineRolesMask >= 1;
-  if (on == w_.mnuiBughouseKestroEngine->isChecked()) return;
-  w_.mnuiBughouseKestroEngine->setChecked(on);
-  if (announce) Talk(on ? "KVX chess engines are ON now." : "KVX chess engines are OFF now.");
-}
-
-void EngineControl::UpdateXBoardEnginesFlag(bool announce) {
-  bool on = false;
-  for (const SeatPlayer& s : seats_.seat) on = on || s.engine != kNone;
-  if (on == w_.mnuiXBoardChessEngine->isChecked()) return;
-  w_.mnuiXBoardChessEngine->setChecked(on);
-  if (announce) Talk(on ? "Winboard chess engines are ON now." : "Winboard chess engines are OFF now.");
+void EngineControl::Show(bool announce) {
+  for (int seat = 0; seat < 4; ++seat) {
+    const SeatPlayer& s = seats_.seat[seat];
+    SeatItems[seat][s.engine]->setChecked(true);
+    if (s.engine != kNone) SeatItems[seat][s.engine]->setStatusTip(PathToQString(s.path));
+    w_.mnuiBugEngineRoles[seat]->setChecked(s.builtIn);
+    SpeedItems[seat]->setText(QStringLiteral("Speed : %1").arg(s.speed));
+    SpeedItems[seat]->setStatusTip(ToQString(EngineSpeedHint(seat, s.speed)));
+  }
+  EngineRolesMask = seats_.BuiltInRoles();
+  const std::pair<QAction*, bool> marks[2] = {{w_.mnuiXBoardChessEngine, seats_.AnyEngine()},
+                                              {w_.mnuiBughouseKestroEngine, EngineRolesMask != 0}};
+  for (const auto& [mark, on] : marks) {
+    if (on == mark->isChecked()) continue;
+    mark->setChecked(on);
+    if (announce) Talk(EnginesOnNote(mark == w_.mnuiBughouseKestroEngine, on));
+  }
 }
 
 bool EngineControl::ChooseEngineExe() {
@@ -154,39 +133,29 @@ bool EngineControl::ChooseEngineExe() {
 
 void EngineControl::SeatRoleClick(int seat) {
   seats_.seat[seat].builtIn = w_.mnuiBugEngineRoles[seat]->isChecked();
-  UpdateOwnEngineRoles(true);
+  Show(true);
   SeatNoneClick(seat);
   if (!seats_.seat[seat].builtIn || !ComputerPlayerChosen(seat)) return;
-  if (w_.Game()->GameKind != gkBughouse && w_.Game()->GameKind != gkCoin) return;
-  // Chosen during a game: it plays from the seat's next turn, or now.
-  w_.chbTestAutoMove->setChecked(true);
-  AutoMoveClicked();
-  w_.PostComputerTurn();
+  if (w_.Game()->GameKind == gkBughouse || w_.Game()->GameKind == gkCoin) BuiltInPlaysNow();
 }
 
 void EngineControl::SeatNoneClick(int seat) {
   seats_.seat[seat].engine = kNone;
-  ShowSeat(seat);
-  UpdateXBoardEnginesFlag(true);
+  Show(true);
   StopSeatEngine(seat);
 }
 
 void EngineControl::SetSeatEngine(int seat, EngineItem engine, bool announce) {
-  seats_.seat[seat].engine = engine;
-  seats_.seat[seat].builtIn = false;
-  ShowSeat(seat);
-  UpdateXBoardEnginesFlag(announce);
-  UpdateOwnEngineRoles(announce);
+  seats_.Choose(seat, engine);
+  Show(announce);
 }
 
 void EngineControl::SeatEngineClick(int seat, EngineItem engine) {
-  const std::string lower = bytes::LowerAscii(seats_.defaultPath);
-  const bool fits = engine == kSjeng ? Contains(lower, "sjeng") || Contains(lower, "ruvokb") : Contains(lower, "sunsetter");
-  if (!fits) seats_.defaultPath = DefaultPathFor(engine);
+  if (!PathFitsEngine(seats_.defaultPath, engine)) seats_.defaultPath = DefaultPathFor(engine);
   ChooseEngineExe();
   seats_.seat[seat].path = seats_.defaultPath;
   SetSeatEngine(seat, engine, true);
-  if (ComputerPlayerChosen(seat)) JoinGameUnderWay(seat, engine);
+  if (ComputerPlayerChosen(seat)) JoinGameUnderWay(seat);
 }
 
 void EngineControl::SeatSpeedClick(int seat) {
@@ -194,61 +163,47 @@ void EngineControl::SeatSpeedClick(int seat) {
       AppDialogs().Input(&w_, QStringLiteral("Winboard Engine Speed"),
                          QStringLiteral("Please type number (1 = lightning, 2, ... , 9 = very slow)"),
                          QString::number(seats_.seat[seat].speed));
-  if (!answer) return;
-  const int speed = ReadEngineSpeed(FromQString(*answer));
+  const int speed = answer ? ReadEngineSpeed(FromQString(*answer)) : 0;
   if (speed == 0) return;
   seats_.seat[seat].speed = speed;
-  ShowSeat(seat);
+  Show(false);
 }
 
 void EngineControl::EngineTimerItem() {
   QAction* timer = w_.mnuiXBoardChessEngineTimer;
+  const QString title = QStringLiteral("Read engine messages timer");
   const std::optional<QString> answer =
-      AppDialogs().Input(&w_, QStringLiteral("Read engine messages timer"), QStringLiteral("In miliseconds:"),
-                         QString::number(timer->data().toInt()));
+      AppDialogs().Input(&w_, title, QStringLiteral("In miliseconds:"), QString::number(timer->data().toInt()));
   if (!answer) return;
   bool ok = false;
   const int ms = answer->trimmed().toInt(&ok);
   if (!ok) {
     AppDialogs().Error(&w_, QStringLiteral("'%1' is not a valid integer value").arg(*answer));
-    return;
+  } else if (ms < kEngineTimerMinMs) {
+    AppDialogs().Message(&w_, title, QStringLiteral("The timer needs at least %1 ms.").arg(kEngineTimerMinMs),
+                         {Answer::Ok}, Answer::Ok);
+  } else {
+    timer->setData(ms);
+    timer->setText(ToQString(EngineTimerCaption(ms)));
   }
-  if (ms < kMinTimerMs) {
-    AppDialogs().Message(&w_, QStringLiteral("Read engine messages timer"),
-                         QStringLiteral("The timer needs at least %1 ms.").arg(kMinTimerMs), {Answer::Ok}, Answer::Ok);
-    return;
-  }
-  timer->setData(ms);
-  timer->setText(QStringLiteral("Read engine messages timer :%1").arg(ms));
 }
 
 void EngineControl::NoComputerPlayers() {
-  for (int seat = 0; seat < 4; ++seat) {
-    seats_.seat[seat].builtIn = false;
-    seats_.seat[seat].engine = kNone;
-    ShowSeat(seat);
-  }
-  UpdateOwnEngineRoles(false);
-  UpdateXBoardEnginesFlag(false);
+  seats_.ChooseNone();
+  Show(false);
   for (int seat = 0; seat < 4; ++seat) StopSeatEngine(seat);
   Talk("All computer chess engines are OFF now.");
 }
 
 void EngineControl::AutoMoveClicked() {
-  std::string seats;
-  if (w_.mnuiBughouseKestroEngine->isChecked())
-    for (int seat : {seatWhiteA, seatBlackB, seatBlackA, seatWhiteB})
-      if (seats_.seat[seat].builtIn) seats += std::string(",") + kSeatWords[seat];
-  if (!seats.empty()) seats.erase(0, 1);
-  Talk(w_.chbTestAutoMove->isChecked() && !seats.empty() ? "Tolvo bughouse engine are ON :" + seats
-                                                         : "Tolvo bughouse engine is OFF");
+  Talk(seats_.AutoMoveNote(w_.chbTestAutoMove->isChecked() && w_.mnuiBughouseKestroEngine->isChecked()));
 }
 
 void EngineControl::SendToEngineClick(int seat) {
   if (!agents_[seat]) return;
   const std::string text = CleanEngineLine(FromQString(SendEdits[seat]->text()));
   agents_[seat]->Send(text);
-  AddPaneLine(seat, "Engine<--" + text);
+  AddPaneLine(seat, TypedLine(text));
 }
 
 void EngineControl::GiveSeatBuiltIn(int seat, int level) {
@@ -257,9 +212,7 @@ void EngineControl::GiveSeatBuiltIn(int seat, int level) {
   seats_.builtInLevel = level;
   seats_.seat[seat].builtIn = true;
   seats_.seat[seat].engine = kNone;
-  ShowSeat(seat);
-  UpdateOwnEngineRoles(false);
-  UpdateXBoardEnginesFlag(false);
+  Show(false);
 }
 
 void EngineControl::GiveSeatEngine(int seat, EngineItem engine, const std::string& path, int speed) {

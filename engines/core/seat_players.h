@@ -4,13 +4,19 @@
 // engine's line or a partner's chat, as the lines each engine is told and the
 // chat lines said for it. The guards that keep engines from talking for ever
 // live here too. The play window's menus and panes only show and set this.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engines/core/engine_text.h"
 #include "game/position.h"
+
+class CKestroEngine;
+class CKestroGame;
+struct BpgnMove;
 
 // Longest line an engine is told.
 constexpr size_t kEngineLineLimit = 1024;
@@ -21,6 +27,19 @@ enum EngineItem { kEngineNone = 0, kEngineSjeng = 1, kEngineSunsetter = 2 };
 
 // Which new-game kinds start Sjeng (0, 101-199, 501-599) and Sunsetter (0, 101-199).
 bool KindAllows(EngineItem engine, int kind);
+// The id the agent of an engine item carries: 1000 Sjeng, 2000 Sunsetter.
+int EngineAgentId(EngineItem engine);
+// Whether the file at `path` is taken for the item's engine: its name holds
+// "sjeng" or "ruvokb", or "sunsetter", in any case.
+bool PathFitsEngine(const std::string& path, EngineItem engine);
+// The engine file's name ("sjeng") and folder ("/usr/games/") in `path`.
+std::string EngineFileName(const std::string& path);
+std::string EngineFolder(const std::string& path);
+// The shortest interval of the engine timer, in ms; its interval while an
+// engine analyses; its item's caption.
+constexpr int kEngineTimerMinMs = 10;
+constexpr int kAnalysisTimerMs = 500;
+std::string EngineTimerCaption(int ms);
 
 struct SeatPlayer {
   // kStarting until the engine greets (kSilent once its start-up time ran
@@ -47,7 +66,30 @@ struct EngineSeatView {
   bool waitsForGo = false;  // its engine joined before its turn and waits for the next move
   std::string name;         // the engine's file name
 };
-using EngineSeatViews = EngineSeatView[4];
+using EngineSeatViews = std::array<EngineSeatView, 4>;
+// A seat's engine agent as the window has it.
+struct RunningEngine {
+  bool present = false;     // the seat has an agent
+  bool waitsForGo = false;  // it joined before its turn
+  std::string name;
+};
+
+// What the engine timer reads from a seat's agent.
+struct EngineRead {
+  std::string name;
+  std::string text;  // its output and notices since the last read
+  bool running = false;
+  bool greeted = false;
+  size_t greetedFrom = 0;  // where its answer to the latest set-up begins in `text`; npos: nowhere yet
+  bool positionRefused = false;
+};
+// What follows a read: text for the pane as it is, a line for the pane, a
+// note for the pane and the chat; the agent dropped; its move and sayings taken.
+struct PollOutcome {
+  std::string pane, paneLine, note;
+  bool drop = false;
+  bool takeMove = false;
+};
 
 // A line for one seat's engine; with goWithHands, the engine is told to go
 // and then its board's hands (the agent writes both).
@@ -60,10 +102,10 @@ struct EngineCommand {
 
 // A move of a bughouse or Coin game as the engines hear of it.
 struct MoveForEngines {
-  int mover = 0;          // seat
-  int captured = 0;       // the captured piece, 0 for none
-  int from = 0, to = 0;   // from 0 for a drop
-  std::string text;       // the BPGN token
+  int mover = 0;            // seat
+  int captured = 0;         // the captured piece, 0 for none
+  int from = 0, to = 0;     // from 0 for a drop
+  std::string text;         // the BPGN token
   TwoBoardPosition before;  // the hands before the move
   TwoBoardPosition after;   // the position after it
 };
@@ -72,13 +114,34 @@ struct MoveForEngines {
 // mover's opponent hears the move with the hands it was made from.
 std::vector<EngineCommand> CommandsAfterMove(const MoveForEngines& move, const EngineSeatViews& seats);
 
+// The move as the engines hear of it: `text` made from the hands
+// `beforeA`/`beforeB` into `after`.
+MoveForEngines HeardMove(const BpgnMove& move, const std::string& text, const int32_t* beforeA, const int32_t* beforeB,
+                         const TwoBoardPosition& after);
+
 // A text said in the chat for an engine: "sjeng (BlackA): text".
 std::string EngineChatLine(const std::string& name, int seat, const std::string& text);
 
-// What follows a line of an engine: a chat line, and lines for engines.
+// What the panes and the chat say of the seats' engines.
+std::string NotYourSeatNote(int seat);
+std::string NoPositionNote(const std::string& name);
+std::string SwitchedOffNote(int seat, const std::string& name);
+std::string NotStartedNote(int seat, const std::string& name, const std::string& why);
+std::string AnalysisEndedNote(const std::string& name);
+// "e2e4 --> sjeng", a line sent; "KVXN <-- 1a.e5", a move the engine made;
+// "Engine<--hint", a line the user typed.
+std::string SentLine(const std::string& line, const std::string& name);
+std::string EngineMoveLine(const std::string& token);
+std::string TypedLine(const std::string& line);
+// "KVX chess engines are ON now." (the built-in player), "Winboard chess engines are OFF now."
+std::string EnginesOnNote(bool builtIn, bool on);
+
+// What follows a line of an engine: a chat line (also in the engine's pane
+// when `inPane`), and lines for engines.
 struct SaidOutcome {
   std::string chat;
   std::vector<EngineCommand> commands;
+  bool inPane = false;
 };
 
 // The built-in player's search plays the seat its rotation names after the
@@ -91,6 +154,30 @@ int BuiltInSearchStart(const TwoBoardPosition& position, const int* flags);
 struct EngineStatus;
 std::vector<std::string> BuiltInStatusLines(const EngineStatus& status, const TwoBoardPosition& position,
                                             const std::string* names);
+// What the built-in player decides in its turn for the seats in `flags`
+// (`engine` made on first use, then told the seats, `level` unless 0, and
+// `debug`): a tell said first, the board whose half-made move its move
+// replaces, the move when the rules let it be made, and the status lines.
+struct BuiltInTurn {
+  std::string tell;
+  int clearBoard = 0;
+  bool play = false;
+  int kind = 0, from = 0, to = 0, promotion = 0;
+  std::vector<std::string> status;
+};
+BuiltInTurn TakeBuiltInTurn(std::unique_ptr<CKestroEngine>& engine, CKestroGame& game, const int* flags, int level,
+                            bool debug);
+
+// How a seat's engine is set up for a game: it plays the seat's colour
+// (side 1 black, 15 white) at the seat's speed without thinking output, in
+// the variant it is told (0: its own), from the hands and coin of its board.
+struct EngineGameSetup {
+  int post = 0;
+  int level = 1;
+  int side = 15;
+  int variant = 0;
+  std::string holdings, coin;
+};
 
 // The hotseat trainings 1-4: the engine the three other seats may get, and the user's seat.
 struct TrainingPlan {
@@ -98,10 +185,15 @@ struct TrainingPlan {
   int humanSeat = seatBlackB;
 };
 TrainingPlan HotseatTrainingPlan(int n);
+// "Hotseat : Training bughouse as BlackB with Sjengs", the training's menu item.
+std::string TrainingCaption(int n);
 // "Sjeng as Black on A board ? "
 std::string SjengTrainingQuestion(int seat);
 // "Hotseat training with Sunsetters : You will play as White on A board, Oki ? "
 std::string SunsetterTrainingQuestion(int humanSeat);
+// Said to the user of a Sjeng training who keeps `seat`: "You will play as
+// white on A board. " for WhiteA, nothing otherwise.
+std::string SjengTrainingNote(int seat);
 
 class SeatPlayers {
  public:
@@ -111,8 +203,45 @@ class SeatPlayers {
   // The built-in player's level (100, 500, 600, 700); 0 leaves it as it is.
   int builtInLevel = 0;
 
-  // A game starts: every board's end may be said again, and tells are counted afresh.
-  void NewGame();
+  // The kind of the bughouse or Coin game under way (-1 before the first),
+  // and whether WhiteA's agent serves the analysis of board A instead.
+  int gameKind = -1;
+  bool analysing = false;
+
+  // A game of `kind` starts: every board's end may be said again, and tells are counted afresh.
+  void NewGame(int kind);
+  // The seat's engine starts with the game: it has one, the window plays the
+  // seat (`own`) and the game's kind lets the engine play.
+  bool StartsEngine(int seatIndex, bool own) const;
+  // An engine chosen for a seat while a game is under way: left alone when
+  // it `plays` there already (and serves no analysis), told it can not take
+  // a position that is not bughouse or Coin or whose kind it does not play,
+  // else started from the position.
+  enum class Join { kLeave, kNoPosition, kStart };
+  Join Joining(int seatIndex, EngineItem engine, bool plays, bool bughouseOrCoin) const;
+
+  // The set-up of the seat's engine for a game from `position`; Sjeng plays
+  // the Coin variant in a Coin game, bughouse otherwise.
+  EngineGameSetup GameSetup(int seatIndex, const TwoBoardPosition& position, bool coinGame) const;
+  // The seat's engine item; an engine takes the seat from the built-in player.
+  void Choose(int seatIndex, EngineItem engine);
+  // No computer player for any seat.
+  void ChooseNone();
+  // The engine items and built-in roles as they were in `before`.
+  void TakeBackChoices(const SeatPlayers& before);
+  // The Sunsetter training: every seat but the user's gets the engine at `path`.
+  void GiveSunsetters(int humanSeat, const std::string& path);
+  // The seats as the functions here see them: `ownRoles` holds 8 << seat for
+  // each seat of this window, `running` the seats' agents.
+  EngineSeatViews Views(int32_t ownRoles, const RunningEngine* running) const;
+  // The file name of the seat's engine, "" when its item is None.
+  std::string EngineName(int seatIndex) const;
+  // 8 << seat for each seat the built-in player plays.
+  int32_t BuiltInRoles() const;
+  bool AnyEngine() const;
+  // "Tolvo bughouse engine are ON :WhiteA,BlackB" when `on` and it plays a
+  // seat, else "Tolvo bughouse engine is OFF".
+  std::string AutoMoveNote(bool on) const;
 
   // The seat's engine starts for a game or an analysis at `tick`: its phase,
   // counts and notes begin afresh.
@@ -125,6 +254,9 @@ class SeatPlayers {
   std::string GreetingSeen(int seatIndex, const std::string& name, bool greeted, int64_t now);
   // the rules refused its move, and it was set up again or could not be.
   std::string MoveRefused(int seatIndex, const std::string& name, bool setUpAgain);
+  // One read of the engine timer: its end, its greeting or a position it
+  // refused, and what it wrote, turned into what its pane and the chat show.
+  PollOutcome Polled(int seatIndex, const EngineRead& read, int64_t now);
   void MoveSent(int seatIndex) { ++seat[seatIndex & 3].movesSent; }
   static constexpr int64_t kGreetingWaitMs = 10000;
   // A move was made: tells are counted afresh.

@@ -66,7 +66,7 @@ TEST(SeatPlayers, EachBoardsEndIsSaidOncePerGame) {
   players.MoveMade();
   EXPECT_EQ(players.EngineSaid(seatBlackB, mate, views).chat, "");
   // The next game's ends are said again.
-  players.NewGame();
+  players.NewGame(101);
   EXPECT_EQ(players.EngineSaid(seatBlackA, {EngineSaying::Resign, "resign"}, views).chat,
             "The BlackA engine ba resigns the game on board A: 1-0");
   EXPECT_EQ(players.EngineSaid(seatBlackB, mate, views).chat,
@@ -212,6 +212,49 @@ TEST(SeatPlayers, AnEnginesEndSilenceAndStuckMovesAreNotedOncePerStart) {
   EXPECT_EQ(players.seat[seatBlackA].refusedMoves, 0);
   EXPECT_EQ(players.MoveRefused(seatBlackA, "quiet", false), stuck);
   EXPECT_EQ(players.EngineEnded(seatBlackA, "quiet"), ended);
+}
+
+// A read of the engine timer: only output from the greeting on reaches the
+// pane; a refused position drops the agent; an ended engine shows all it wrote.
+TEST(SeatPlayers, AReadShowsTheOutputFromTheGreetingOnAndDecidesWhatFollows) {
+  SeatPlayers players;
+  players.EngineStarting(seatWhiteB, 0);
+  const size_t npos = std::string::npos;
+  PollOutcome out = players.Polled(seatWhiteB, {"sj", "start-up talk", true, false, npos, false}, 10);
+  EXPECT_EQ(out.pane, "");
+  EXPECT_FALSE(out.takeMove);
+  out = players.Polled(seatWhiteB, {"sj", "talk tellics set 1 Sjeng\nmove e7e5\n", true, true, 5, false}, 20);
+  EXPECT_EQ(out.pane, "tellics set 1 Sjeng\nmove e7e5\n");
+  EXPECT_TRUE(out.takeMove && !out.drop && out.note.empty() && out.paneLine.empty());
+  out = players.Polled(seatWhiteB, {"sj", "Illegal position\n", true, true, 0, true}, 30);
+  EXPECT_EQ(out.paneLine, "sj can not take the position of this game: it waits for the next game.");
+  EXPECT_TRUE(out.drop && !out.takeMove);
+  out = players.Polled(seatWhiteB, {"sj", "before the greeting\n", false, false, npos, false}, 40);
+  EXPECT_EQ(out.pane, "before the greeting\n");
+  EXPECT_EQ(out.note, "The WhiteB engine sj has ended; the seat waits until the next game starts it.");
+  EXPECT_FALSE(out.takeMove);
+}
+
+// Kind 501 is one Sjeng plays and Sunsetter does not.
+TEST(SeatPlayers, EnginesStartWithAGameOrJoinItUnlessTheyPlayThereOrCanNotTakeItsPosition) {
+  SeatPlayers players;
+  players.NewGame(501);
+  players.seat[seatWhiteB].engine = kEngineSunsetter;
+  players.seat[seatBlackB].engine = kEngineSjeng;
+  EXPECT_FALSE(players.StartsEngine(seatWhiteB, true));
+  EXPECT_TRUE(players.StartsEngine(seatBlackB, true));
+  EXPECT_FALSE(players.StartsEngine(seatBlackB, false));
+  using Join = SeatPlayers::Join;
+  players.EngineStarting(seatBlackA, 0);
+  EXPECT_EQ(players.Joining(seatBlackA, kEngineSjeng, true, true), Join::kLeave);
+  EXPECT_EQ(players.Joining(seatBlackA, kEngineSjeng, false, true), Join::kStart);
+  EXPECT_EQ(players.Joining(seatBlackA, kEngineSunsetter, false, true), Join::kNoPosition);
+  EXPECT_EQ(players.Joining(seatBlackA, kEngineSjeng, false, false), Join::kNoPosition);
+  // An ended engine, and WhiteA's analysing one, are started afresh.
+  players.EngineEnded(seatBlackA, "sj");
+  EXPECT_EQ(players.Joining(seatBlackA, kEngineSjeng, true, true), Join::kStart);
+  players.analysing = true;
+  EXPECT_EQ(players.Joining(seatWhiteA, kEngineSjeng, true, true), Join::kStart);
 }
 
 }  // namespace
