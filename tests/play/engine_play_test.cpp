@@ -12,15 +12,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "engines/xboard_engine_agent.h"
+#include "platform/canvas.h"
 #include "platform/file_io.h"
 #include "play/engine_control.h"
 #include "tests/play/net_fixture.h"
@@ -381,7 +384,7 @@ TEST_F(EnginePlayTest, ADeclinedTrainingsSjengsJoinTheGameUnderWay) {
   CKestroGame* game = Server().Game();
   using Answer = Dialogs::Answer;
   dialogs_.messages = {Answer::Ok, Answer::Yes, Answer::Yes, Answer::Yes, Answer::No};
-  ChooseTraining(Server(), 2);
+  ASSERT_NO_FATAL_FAILURE(ChooseTraining(Server(), 2));
   ASSERT_EQ(dialogs_.asked.back().text, QStringLiteral("Start new game now ?"));
   ASSERT_EQ(Server().Game(), game);
   EngineControl& c = Control();
@@ -404,7 +407,7 @@ TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
   auto trainingSays = [&](const std::string& why) {
     dialogs_.asked.clear();
     dialogs_.messages = {Dialogs::Answer::Ok};
-    ChooseTraining(Server(), 3);
+    ASSERT_NO_FATAL_FAILURE(ChooseTraining(Server(), 3));
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].title, QStringLiteral("Hotseat bughouse training"));
     EXPECT_EQ(dialogs_.asked[0].text.toStdString(), "The training can not start its engine: the file " + exe + why);
@@ -421,7 +424,7 @@ TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
   Control().Seats().seat[2].path = program_ + "/Engines/Sjeng85/Sjeng85.Exe";
   dialogs_.asked.clear();
   dialogs_.messages = {Dialogs::Answer::Ok, Dialogs::Answer::Yes, Dialogs::Answer::Yes, Dialogs::Answer::Ok};
-  ChooseTraining(Server(), 2);
+  ASSERT_NO_FATAL_FAILURE(ChooseTraining(Server(), 2));
   ASSERT_EQ(dialogs_.asked.size(), 4u);
   EXPECT_EQ(dialogs_.asked[3].text.toStdString(),
             "The training can not start its engine: the file " + Control().Seats().seat[2].path + " is missing.");
@@ -894,7 +897,8 @@ done
 }
 
 // A client's built-in player moves for BlackA: the user's half-made move on
-// board B stays as it was, framed.
+// board B stays as it was, framed. Then it moves for WhiteB: the half-made
+// move on board B makes way for it, the one on board A stays framed.
 TEST_F(EnginePlayTest, AClientsBuiltInPlayerLeavesTheOtherBoardsHalfMadeMove) {
   StartServerAndLogIn("Ann");
   Server().Net().TakeRole(0);
@@ -917,6 +921,49 @@ TEST_F(EnginePlayTest, AClientsBuiltInPlayerLeavesTheOtherBoardsHalfMadeMove) {
   EXPECT_EQ(bob.SelectionB.kind, 2);
   EXPECT_EQ(bob.SelectionB.from, e2);
   EXPECT_EQ(bob.SelectionA.kind, 0);
+
+  // Bob takes BlackA back from the built-in player; after WhiteA's d4 he
+  // picks a BlackA piece and gives WhiteB, whose turn it is, to the built-in player.
+  bob.mnuiBugEngineRoles[1]->trigger();
+  ASSERT_FALSE(bob.mnuiBugEngineRoles[1]->isChecked());
+  ClickSquare(Server(), 1, e2 - 1);
+  ClickSquare(Server(), 1, sq::e4 - 1);
+  ASSERT_TRUE(Wait([&] { return bob.Game()->PliesA == 3; })) << bobsChat();
+  CKestroGame& g = *bob.Game();
+  g.GenerateLegalMoves(g.Position);
+  int from = 0;
+  for (int i = 0; i < g.LegalMoveCount && from == 0; ++i) {
+    const LegalMoveEntry& m = g.LegalMoves[static_cast<size_t>(i)];
+    if (m.kind == 1) from = m.from;
+  }
+  ASSERT_NE(from, 0);
+  ClickSquare(bob, 1, from);
+  ASSERT_EQ(bob.SelectionA.kind, 1);
+  const int cell = bob.Visual().SquareSize + 4;
+  const QPoint piece = CellPoint(bob, 1, from);
+  const QRect aroundPiece(piece.x() - cell / 2, piece.y() - cell / 2, cell, cell);
+  const QRect boardB = QRect(CellPoint(bob, 2, sq::a1), CellPoint(bob, 2, sq::h8))
+                           .normalized()
+                           .adjusted(-cell / 2, -cell / 2, cell / 2, cell / 2);
+  const QRgb highlight = canvas::ToQColor(bob.Visual().HighlightSquareColor).rgb() & RGB_MASK;
+  const auto framed = [&](const QImage& picture) {
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if ((picture.pixel(x, y) & RGB_MASK) == highlight) return true;
+    return false;
+  };
+  const QImage pieceBefore = bob.imgBoard->Canvas().copy(aroundPiece);
+  const QImage boardBBefore = bob.imgBoard->Canvas().copy(boardB);
+  ASSERT_TRUE(framed(pieceBefore));
+  bob.mnuiBugEngineRoles[2]->trigger();
+  ASSERT_TRUE(bob.mnuiBugEngineRoles[2]->isChecked());
+  // Board B drawn again shows the built-in player's move.
+  ASSERT_TRUE(Wait([&] { return bob.Game()->PliesB == 1 && bob.imgBoard->Canvas().copy(boardB) != boardBBefore; }))
+      << bobsChat();
+  EXPECT_EQ(bob.SelectionB.kind, 0);
+  EXPECT_EQ(bob.SelectionA.kind, 1);
+  EXPECT_EQ(bob.SelectionA.from, from);
+  EXPECT_EQ(bob.imgBoard->Canvas().copy(aroundPiece), pieceBefore);
 }
 
 TEST_F(EnginePlayTest, BoardAEnginesHearBoardBsCapturesButNotItsQuietMoves) {
