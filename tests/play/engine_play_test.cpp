@@ -12,21 +12,25 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "engines/xboard_engine_agent.h"
+#include "platform/canvas.h"
 #include "platform/file_io.h"
 #include "play/engine_control.h"
 #include "tests/play/net_fixture.h"
 
 namespace {
 
+using nettest::Session;
 using nettest::Wait;
 
 constexpr const char* kSjeng = "/usr/games/sjeng";
@@ -60,14 +64,29 @@ class EnginePlayTest : public nettest::NetWindowsTest {
     }
   }
 
-  // Ann logs in on the server and takes the training as WhiteA, answering
-  // yes to every question.
+  // A server whose user trains: it does not log in, as its Login would end
+  // the trainings; its user is the "Supervisor" until then.
+  void StartServerToTrain() {
+    ASSERT_TRUE(Session(Server()).StartServerOn(0));
+    ASSERT_NE(Port(), 0);
+  }
+
+  // Hotseat training `n` chosen from the ComputerPlayer menu: the menu and
+  // the item must be enabled, as for a user's click.
+  void ChooseTraining(TfrmKestrovane& w, int n) {
+    QAction* item = dynamic_cast<EngineControl&>(w.Engines()).mnuiHotseat[n - 1];
+    ASSERT_TRUE(w.mnuiAI->isEnabled());
+    ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+    item->trigger();
+  }
+
+  // The server's user takes the training as WhiteA, answering yes to every question.
   void StartTrainingAsWhiteAAgainstThreeSjengs() {
-    StartServerAndLogIn("Ann");
+    ASSERT_NO_FATAL_FAILURE(StartServerToTrain());
     GiveEnginesANewHome();
     using Answer = Dialogs::Answer;
     dialogs_.messages = {Answer::Ok, Answer::Yes, Answer::Yes, Answer::Yes, Answer::Yes};
-    Server().mnuiHotseat2Click();
+    ChooseTraining(Server(), 2);
   }
 
   void ServeAllFourSeats() {
@@ -322,7 +341,7 @@ TEST_F(EnginePlayTest, LeavingTheNetworkGameEndsTheClientsEngines) {
 
 TEST_F(EnginePlayTest, TrainingAsWhiteALetsSjengPlayTheOtherThreeSeatsWhileTheHumanSeatWaitsForTheMouse) {
   if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
-  StartTrainingAsWhiteAAgainstThreeSjengs();
+  ASSERT_NO_FATAL_FAILURE(StartTrainingAsWhiteAAgainstThreeSjengs());
   std::vector<std::string> questions;
   for (const AskedDialog& a : dialogs_.asked) {
     EXPECT_EQ(a.title, QStringLiteral("Hotseat bughouse training"));
@@ -336,7 +355,7 @@ TEST_F(EnginePlayTest, TrainingAsWhiteALetsSjengPlayTheOtherThreeSeatsWhileTheHu
   EXPECT_FALSE(Server().mnuiBughouseKestroEngine->isChecked());
   EXPECT_NE(Server().Game()->SourceText.find("[TimeControl \"bronstein 60+3\"]"), std::string::npos)
       << Server().Game()->SourceText;
-  EXPECT_EQ(Server().Game()->PlayerNames[1], "Ann");
+  EXPECT_EQ(Server().Game()->PlayerNames[1], "Supervisor");
   EXPECT_NE(Server().Game()->SourceText.find("[BlackA \"sjeng\"]"), std::string::npos);
   EngineControl& c = Control();
   EXPECT_EQ(c.Agent(0), nullptr);
@@ -359,13 +378,13 @@ TEST_F(EnginePlayTest, TrainingAsWhiteALetsSjengPlayTheOtherThreeSeatsWhileTheHu
 // Sjeng join the game under way, as a choice from the menu does.
 TEST_F(EnginePlayTest, ADeclinedTrainingsSjengsJoinTheGameUnderWay) {
   if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
-  StartServerAndLogIn("Ann");
+  ASSERT_NO_FATAL_FAILURE(StartServerToTrain());
   GiveEnginesANewHome();
   Server().StartGameMenuClick(0);
   CKestroGame* game = Server().Game();
   using Answer = Dialogs::Answer;
   dialogs_.messages = {Answer::Ok, Answer::Yes, Answer::Yes, Answer::Yes, Answer::No};
-  Server().mnuiHotseat2Click();
+  ASSERT_NO_FATAL_FAILURE(ChooseTraining(Server(), 2));
   ASSERT_EQ(dialogs_.asked.back().text, QStringLiteral("Start new game now ?"));
   ASSERT_EQ(Server().Game(), game);
   EngineControl& c = Control();
@@ -382,13 +401,13 @@ TEST_F(EnginePlayTest, ADeclinedTrainingsSjengsJoinTheGameUnderWay) {
 // The Sunsetter trainings start the program's own Engines/Sunsetter/Sunsetter.exe:
 // without it they say so and leave the window as it was.
 TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
-  StartServerAndLogIn("Ann");
+  ASSERT_NO_FATAL_FAILURE(StartServerToTrain());
   const CKestroGame* before = Server().Game();
   const std::string exe = program_ + "/Engines/Sunsetter/Sunsetter.exe";
   auto trainingSays = [&](const std::string& why) {
     dialogs_.asked.clear();
     dialogs_.messages = {Dialogs::Answer::Ok};
-    Server().mnuiHotseat3Click();
+    ASSERT_NO_FATAL_FAILURE(ChooseTraining(Server(), 3));
     ASSERT_EQ(dialogs_.asked.size(), 1u);
     EXPECT_EQ(dialogs_.asked[0].title, QStringLiteral("Hotseat bughouse training"));
     EXPECT_EQ(dialogs_.asked[0].text.toStdString(), "The training can not start its engine: the file " + exe + why);
@@ -405,7 +424,7 @@ TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
   Control().Seats().seat[2].path = program_ + "/Engines/Sjeng85/Sjeng85.Exe";
   dialogs_.asked.clear();
   dialogs_.messages = {Dialogs::Answer::Ok, Dialogs::Answer::Yes, Dialogs::Answer::Yes, Dialogs::Answer::Ok};
-  Server().mnuiHotseat2Click();
+  ASSERT_NO_FATAL_FAILURE(ChooseTraining(Server(), 2));
   ASSERT_EQ(dialogs_.asked.size(), 4u);
   EXPECT_EQ(dialogs_.asked[3].text.toStdString(),
             "The training can not start its engine: the file " + Control().Seats().seat[2].path + " is missing.");
@@ -430,6 +449,17 @@ TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
   ASSERT_TRUE(Wait([&] { return Chat().find(notExecutable) != std::string::npos; })) << Chat();
   EXPECT_NE(Pane(2).find(notExecutable), std::string::npos) << Pane(2);
   EXPECT_EQ(Chat().find("has ended"), std::string::npos) << Chat();
+
+  // The server's Login ends the trainings: their items are greyed out and do nothing.
+  Server().edName->setText(QStringLiteral("Ann"));
+  Server().btnLogin->click();
+  ASSERT_EQ(Server().OwnPlayer.name, "Ann");
+  dialogs_.asked.clear();
+  for (QAction* item : Control().mnuiHotseat) {
+    EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
+    item->trigger();
+  }
+  EXPECT_TRUE(dialogs_.asked.empty());
 }
 
 // The server user's own mouse move is timed by the server as a client's is:
@@ -438,7 +468,7 @@ TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
 // thinking time is not charged to the engine, as thinking time or as lag.
 TEST_F(EnginePlayTest, TheTrainingHumansMoveIsTimedByTheServerLikeEveryMove) {
   if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
-  StartTrainingAsWhiteAAgainstThreeSjengs();
+  ASSERT_NO_FATAL_FAILURE(StartTrainingAsWhiteAAgainstThreeSjengs());
   ASSERT_NE(Server().Game()->SourceText.find("[TimeControl \"bronstein 60+3\"]"), std::string::npos);
   ticks_.clock.Advance(1500);  // the human thinks; no time passes while the engine does
   ClickSquare(Server(), 1, sq::e4 - 24);
@@ -867,7 +897,8 @@ done
 }
 
 // A client's built-in player moves for BlackA: the user's half-made move on
-// board B stays as it was, framed.
+// board B stays as it was, framed. Then it moves for WhiteB: the half-made
+// move on board B makes way for it, the one on board A stays framed.
 TEST_F(EnginePlayTest, AClientsBuiltInPlayerLeavesTheOtherBoardsHalfMadeMove) {
   StartServerAndLogIn("Ann");
   Server().Net().TakeRole(0);
@@ -890,6 +921,49 @@ TEST_F(EnginePlayTest, AClientsBuiltInPlayerLeavesTheOtherBoardsHalfMadeMove) {
   EXPECT_EQ(bob.SelectionB.kind, 2);
   EXPECT_EQ(bob.SelectionB.from, e2);
   EXPECT_EQ(bob.SelectionA.kind, 0);
+
+  // Bob takes BlackA back from the built-in player; after WhiteA's d4 he
+  // picks a BlackA piece and gives WhiteB, whose turn it is, to the built-in player.
+  bob.mnuiBugEngineRoles[1]->trigger();
+  ASSERT_FALSE(bob.mnuiBugEngineRoles[1]->isChecked());
+  ClickSquare(Server(), 1, e2 - 1);
+  ClickSquare(Server(), 1, sq::e4 - 1);
+  ASSERT_TRUE(Wait([&] { return bob.Game()->PliesA == 3; })) << bobsChat();
+  CKestroGame& g = *bob.Game();
+  g.GenerateLegalMoves(g.Position);
+  int from = 0;
+  for (int i = 0; i < g.LegalMoveCount && from == 0; ++i) {
+    const LegalMoveEntry& m = g.LegalMoves[static_cast<size_t>(i)];
+    if (m.kind == 1) from = m.from;
+  }
+  ASSERT_NE(from, 0);
+  ClickSquare(bob, 1, from);
+  ASSERT_EQ(bob.SelectionA.kind, 1);
+  const int cell = bob.Visual().SquareSize + 4;
+  const QPoint piece = CellPoint(bob, 1, from);
+  const QRect aroundPiece(piece.x() - cell / 2, piece.y() - cell / 2, cell, cell);
+  const QRect boardB = QRect(CellPoint(bob, 2, sq::a1), CellPoint(bob, 2, sq::h8))
+                           .normalized()
+                           .adjusted(-cell / 2, -cell / 2, cell / 2, cell / 2);
+  const QRgb highlight = canvas::ToQColor(bob.Visual().HighlightSquareColor).rgb() & RGB_MASK;
+  const auto framed = [&](const QImage& picture) {
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if ((picture.pixel(x, y) & RGB_MASK) == highlight) return true;
+    return false;
+  };
+  const QImage pieceBefore = bob.imgBoard->Canvas().copy(aroundPiece);
+  const QImage boardBBefore = bob.imgBoard->Canvas().copy(boardB);
+  ASSERT_TRUE(framed(pieceBefore));
+  bob.mnuiBugEngineRoles[2]->trigger();
+  ASSERT_TRUE(bob.mnuiBugEngineRoles[2]->isChecked());
+  // Board B drawn again shows the built-in player's move.
+  ASSERT_TRUE(Wait([&] { return bob.Game()->PliesB == 1 && bob.imgBoard->Canvas().copy(boardB) != boardBBefore; }))
+      << bobsChat();
+  EXPECT_EQ(bob.SelectionB.kind, 0);
+  EXPECT_EQ(bob.SelectionA.kind, 1);
+  EXPECT_EQ(bob.SelectionA.from, from);
+  EXPECT_EQ(bob.imgBoard->Canvas().copy(aroundPiece), pieceBefore);
 }
 
 TEST_F(EnginePlayTest, BoardAEnginesHearBoardBsCapturesButNotItsQuietMoves) {
