@@ -85,6 +85,7 @@ void EngineControl::BuildMenu() {
   for (int i = 0; i < 4; ++i) {
     mnuiHotseat[i] = item(ai, nullptr, "mnuiHotseat" + std::to_string(i + 1), ToQString(TrainingCaption(i + 1)), false);
     QObject::connect(mnuiHotseat[i], &QAction::triggered, &w_, handlers[i]);
+    mnuiHotseat[i]->setEnabled(false);  // until a server starts
   }
 }
 

@@ -58,6 +58,9 @@ TEST_F(NetMenusTest, ServerStartsLogsInAnswersWhoAndDisconnects) {
   EXPECT_EQ(w_->NetworkMode, NetMode::Local);
   EXPECT_TRUE(w_->mnuiStartServer->isEnabled());
   EXPECT_FALSE(w_->mnuiDisconnect->isEnabled());
+  // A window without a network game offers no training.
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_FALSE(w_->findChild<QAction*>(QStringLiteral("mnuiHotseat%1").arg(i))->isEnabled()) << i;
 
   const uint16_t port = FreePort();
   dialogs_.inputs.push_back(QString::number(port));
