@@ -6,9 +6,6 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include "engines/core/engine_seats.h"
 #include "engines/core/kestro_engine.h"
@@ -16,6 +13,7 @@
 #include "net/core/client_processor.h"
 #include "net/core/frame.h"
 #include "play/move_road.h"
+#include "play/panes.h"
 #include "play/play_window.h"
 #include "platform/dialogs.h"
 #include "platform/text_codec.h"
@@ -88,25 +86,11 @@ void EngineControl::Send(const std::vector<EngineCommand>& commands) {
 // Panes.
 
 void EngineControl::AppendToPane(int seat, const std::string& text) {
-  if (text.empty()) return;
-  QPlainTextEdit* pane = w_.reXBoardEngine[seat];
-  QTextCursor end(pane->document());
-  end.movePosition(QTextCursor::End);
-  end.insertText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  const int excess = pane->document()->characterCount() - kPaneLimit;
-  if (excess > 0) {
-    QTextCursor head(pane->document());
-    head.setPosition(excess, QTextCursor::KeepAnchor);
-    head.removeSelectedText();
-  }
-  pane->moveCursor(QTextCursor::End);
+  panes::AppendCapped(w_.reXBoardEngine[seat], text, kPaneLimit);
 }
 
 void EngineControl::AddPaneLine(int seat, const std::string& line) {
-  if (line.empty()) return;
-  // An empty last block: the pane is empty or ends with a line end.
-  const bool atLineStart = w_.reXBoardEngine[seat]->document()->lastBlock().text().isEmpty();
-  AppendToPane(seat, (atLineStart ? "" : "\r\n") + line + "\r\n");
+  panes::AddCappedLine(w_.reXBoardEngine[seat], line, kPaneLimit);
 }
 
 void EngineControl::Note(int seat, const std::string& note) {

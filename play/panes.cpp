@@ -6,6 +6,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <optional>
 
@@ -14,6 +17,7 @@
 #include "play/menu_items.h"
 #include "play/pane_style.h"
 #include "play/play_window.h"
+#include "platform/text_codec.h"
 
 namespace panes {
 
@@ -150,6 +154,27 @@ void NameGuard(TfrmKestrovane& w) {
 void BoardPhoenix(TfrmKestrovane& w) {
   AppDialogs().Message(&w, QStringLiteral("Phoenix"), QStringLiteral("Phoenix is hidden now in board :)"),
                        {Dialogs::Answer::Ok}, Dialogs::Answer::Ok);
+}
+
+void AppendCapped(QPlainTextEdit* pane, const std::string& text, int limit) {
+  if (text.empty()) return;
+  QTextCursor end(pane->document());
+  end.movePosition(QTextCursor::End);
+  end.insertText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  const int excess = pane->document()->characterCount() - limit;
+  if (excess > 0) {
+    QTextCursor head(pane->document());
+    head.setPosition(excess, QTextCursor::KeepAnchor);
+    head.removeSelectedText();
+  }
+  pane->moveCursor(QTextCursor::End);
+}
+
+void AddCappedLine(QPlainTextEdit* pane, const std::string& line, int limit) {
+  if (line.empty()) return;
+  // An empty last block: the pane is empty or ends with a line end.
+  const bool atLineStart = pane->document()->lastBlock().text().isEmpty();
+  AppendCapped(pane, (atLineStart ? "" : "\r\n") + line + "\r\n", limit);
 }
 
 }  // namespace panes

@@ -1,7 +1,11 @@
 #pragma once
 // The play window's smaller commands: the chat pane's size, the fonts and
 // colours of the panes and of the window, the partner-tells length, the
-// name guard, and the Options and ClientOptions menus that reach them.
+// name guard, the Options and ClientOptions menus that reach them, and text
+// added to a pane that keeps only its last characters.
+#include <string>
+
+class QPlainTextEdit;
 class TfrmKestrovane;
 
 namespace panes {
@@ -30,5 +34,12 @@ void PartnerTellsLengthChanging(TfrmKestrovane& w);
 void NameGuard(TfrmKestrovane& w);
 
 void BoardPhoenix(TfrmKestrovane& w);
+
+// Adds `text` ("\r\n" ends a line) at the end of the pane, which keeps its
+// last `limit` characters and shows its end.
+void AppendCapped(QPlainTextEdit* pane, const std::string& text, int limit);
+// Adds `line` as a line of its own: after a line end unless the pane is
+// empty or ends with one.
+void AddCappedLine(QPlainTextEdit* pane, const std::string& line, int limit);
 
 }  // namespace panes
