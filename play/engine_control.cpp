@@ -340,23 +340,21 @@ void EngineControl::HotseatTraining(int n) {
     // What the training changes, to be put back when an engine is missing.
     const int32_t ownBefore = w_.OwnRoles;
     const SeatPlayers before = seats_;
-    for (int seat = 0; seat < 4; ++seat) {
-      if (w_.Game()) w_.Net().TakeRole(seat);
+    for (const TrainingStep& step : SjengTrainingSteps(plan.humanSeat)) {
+      if (w_.Game()) w_.Net().TakeRole(step.seat);
       if (!w_.Game()) return;
-      if (seat == plan.humanSeat) {
-        if (!SjengTrainingNote(seat).empty()) Tell(SjengTrainingNote(seat));
-        continue;
-      }
-      if (Ask(ToQString(SjengTrainingQuestion(seat)))) {
-        if (TrainingEngineMissing(seats_.seat[seat].path)) {
+      if (!step.note.empty()) Tell(step.note);
+      if (!step.question.empty() && Ask(ToQString(step.question))) {
+        if (TrainingEngineMissing(seats_.seat[step.seat].path)) {
           if (!w_.Game()) return;
           seats_.TakeBackChoices(before);
-          for (int s = 0; s <= seat; ++s)
-            if ((ownBefore & (8 << s)) == 0) w_.Net().AbandonRole(s);
+          const int32_t giveBack = TrainingRolesToGiveBack(ownBefore, step.seat);
+          for (int s = 0; s < 4; ++s)
+            if (giveBack & (8 << s)) w_.Net().AbandonRole(s);
           Show(true);
           return;
         }
-        SetSeatEngine(seat, kSjeng, true);
+        SetSeatEngine(step.seat, kSjeng, true);
       }
       if (!w_.Game()) return;
     }

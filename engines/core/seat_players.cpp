@@ -421,6 +421,20 @@ std::string SjengTrainingQuestion(int seat) { return "Sjeng as " + SeatPlace(sea
 
 std::string SjengTrainingNote(int seat) { return seat == seatWhiteA ? "You will play as white on A board. " : ""; }
 
+std::vector<TrainingStep> SjengTrainingSteps(int humanSeat) {
+  std::vector<TrainingStep> steps;
+  for (int s = 0; s < 4; ++s)
+    steps.push_back(s == humanSeat ? TrainingStep{s, SjengTrainingNote(s), ""}
+                                   : TrainingStep{s, "", SjengTrainingQuestion(s)});
+  return steps;
+}
+
+int32_t TrainingRolesToGiveBack(int32_t ownBefore, int lastSeat) {
+  int32_t roles = 0;
+  for (int s = 0; s <= lastSeat && s < 4; ++s) roles |= 8 << s;
+  return roles & ~ownBefore;
+}
+
 std::string SunsetterTrainingQuestion(int humanSeat) {
   return "Hotseat training with Sunsetters : You will play as " + SeatPlace(humanSeat) + ", Oki ? ";
 }

@@ -194,6 +194,17 @@ std::string SunsetterTrainingQuestion(int humanSeat);
 // Said to the user of a Sjeng training who keeps `seat`: "You will play as
 // white on A board. " for WhiteA, nothing otherwise.
 std::string SjengTrainingNote(int seat);
+// A Sjeng training in seat order: each seat is taken, then the user's own
+// seat gets its note (maybe none) and every other seat its question.
+struct TrainingStep {
+  int seat = 0;
+  std::string note;
+  std::string question;
+};
+std::vector<TrainingStep> SjengTrainingSteps(int humanSeat);
+// The roles (8 << seat) a training that fails at `lastSeat` gives back: the
+// seats it took up to there that the window did not hold before (`ownBefore`).
+int32_t TrainingRolesToGiveBack(int32_t ownBefore, int lastSeat);
 
 class SeatPlayers {
  public:

@@ -171,6 +171,20 @@ TEST(SeatPlayers, TheTrainingsAskForTheSeatsTheyGive) {
   EXPECT_EQ(HotseatTrainingPlan(1).engine, kEngineSjeng);
   EXPECT_EQ(HotseatTrainingPlan(2).humanSeat, seatWhiteA);
   EXPECT_EQ(HotseatTrainingPlan(3).engine, kEngineSunsetter);
+  // Every seat in order; the user's own gets a note (WhiteA's only) instead of a question.
+  std::string steps;
+  for (int human : {seatWhiteA, seatBlackB})
+    for (const TrainingStep& step : SjengTrainingSteps(human))
+      steps += std::to_string(step.seat) + "[" + step.note + "|" + step.question + "]";
+  EXPECT_EQ(steps,
+            "0[You will play as white on A board. |]1[|Sjeng as Black on A board ? ]"
+            "2[|Sjeng as White on B board ? ]3[|Sjeng as Black on B board ? ]"
+            "0[|Sjeng as White on A board ? ]1[|Sjeng as Black on A board ? ]"
+            "2[|Sjeng as White on B board ? ]3[|]");
+  // Failing at BlackB's engine: the seats taken so far go back, not those held before.
+  EXPECT_EQ(TrainingRolesToGiveBack(8 << seatWhiteB, seatBlackA), (8 << seatWhiteA) | (8 << seatBlackA));
+  EXPECT_EQ(TrainingRolesToGiveBack((8 << seatWhiteA) | 1, seatBlackB),
+            (8 << seatBlackA) | (8 << seatWhiteB) | (8 << seatBlackB));
 }
 
 TEST(SeatPlayers, TheBuiltInPlayersStatusNamesThePlayerWhoIsNotToMove) {
