@@ -678,6 +678,8 @@ TEST_F(EnginePlayTest, ComputerPlayerMenuSetsSeatsSpeedsAndTimerAndAnnouncesOnce
   EXPECT_EQ(dialogs_.asked.back().filter, QStringLiteral("Chess engine (*)"));
   EXPECT_EQ(c.Seat(0).path, "/opt/engines/MySjeng");
   EXPECT_EQ(c.SeatEngineName(0), "MySjeng");
+  EXPECT_TRUE(c.SeatItems[0][EngineControl::kSjeng]->isChecked());
+  EXPECT_EQ(c.SeatItems[0][EngineControl::kSjeng]->statusTip(), QStringLiteral("/opt/engines/MySjeng"));
   EXPECT_FALSE(Server().mnuiBugEngineRoles[0]->isChecked());
   EXPECT_FALSE(Server().mnuiBughouseKestroEngine->isChecked());
   EXPECT_TRUE(Server().mnuiXBoardChessEngine->isChecked());
