@@ -36,9 +36,9 @@ class ServerProcessor {
   // own window.
   void NetGameServerProcessingMessage(std::optional<int64_t> connection, std::string_view frame);
 
-  // The server user's own move (mouse or built-in player), as a PlayMove
-  // payload: checked, timed, recorded and relayed as a client's move is,
-  // without the seat check.
+  // The server user's own move (mouse, built-in player or engine), as a
+  // PlayMove payload: checked, timed, recorded and relayed as a client's move
+  // is, without the seat check (the window moves only for its own seats).
   void PlayOwnMove(std::string_view payload);
 
   // The server's connections changed: the table's in-use flags follow them,
