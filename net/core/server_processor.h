@@ -89,9 +89,11 @@ class ServerProcessor {
   // To a client that has just logged in: the game's NewGame command and every
   // move relayed so far, so that it shows and records the game the others
   // play. When a seat changed since the start, the seats the game started
-  // with come first and the current ones last, so that its header names the
-  // players the others' headers name. The game's lag-compensator switch goes
-  // with its NewGame, and how long each seat's turn has run comes last.
+  // with come first and the current ones after the moves; the names the
+  // record gives the seats follow when they are not the starting ones. The
+  // NewGame carries the game's date and its lag-compensator switch as the
+  // game started (later switches come in their places among the moves), and
+  // how long each seat's turn has run comes last.
   void SendGameSoFar(std::string_view handle);
   void AgreeNewGame(const Sender& sender, int code);
   ServerHost& host_;
