@@ -63,7 +63,6 @@ class TurnClock {
   // starts now.
   MoveTimes TimeMove(int mover, int next, int64_t claim);
 
-  int64_t TurnStart(int seat) const { return turnStart_[seat & 3]; }
   bool FreeSinceStart(int seat) const { return freeSinceStart_[seat & 3]; }
   // Milliseconds since the seat's turn began.
   int32_t ThinkingTime(int seat) const;
