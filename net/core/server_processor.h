@@ -90,7 +90,8 @@ class ServerProcessor {
   // move relayed so far, so that it shows and records the game the others
   // play. When a seat changed since the start, the seats the game started
   // with come first and the current ones after the moves; the names the
-  // record gives the seats follow when they are not the starting ones. The
+  // record gave the seats at the start come before the moves and those it
+  // gives them now after them, each when they are not the seats' own. The
   // NewGame carries the game's date and its lag-compensator switch as the
   // game started (later switches come in their places among the moves), and
   // how long each seat's turn has run comes last.
@@ -107,6 +108,7 @@ class ServerProcessor {
   // its PlayMove frames as relayed and its lag-compensator switches, in order
   std::vector<std::string> relayed_;
   std::array<std::string, 4> recordNames_ = startNames_;  // the names its record gives the seats
+  std::array<std::string, 4> startRecordNames_ = startNames_;  // and gave them when it started
 };
 
 }  // namespace net

@@ -238,7 +238,19 @@ TEST_F(NetCatchUpTest, EveryRecordNamesThePlayersOfSeatsTakenAfterTheStartAndThe
   EXPECT_NE(second.find("[BlackB \"CompNewbie\"]"), std::string::npos) << second;
   ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.RecordPane().Text() == second; })) << Describe();
   EXPECT_EQ(TimesLogged(first), 3);
-  for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid}) {
+
+  // Board B's first moves, BlackB's among them; then Dan logs in: his
+  // window too names BlackB by the computer player, on the board as well.
+  ClickSquare(cid, 2, sq::d1 + 12);
+  ClickSquare(cid, 2, sq::d1 + 36);
+  ASSERT_TRUE(Wait([&] { return Server().Game()->PliesB == 1; })) << Describe();
+  ClickSquare(Server(), 2, sq::d1 + 72);
+  ClickSquare(Server(), 2, sq::d1 + 48);
+  ASSERT_TRUE(WaitAll([](TfrmKestrovane& w) { return w.Game()->PliesB == 2; })) << Describe();
+  TfrmKestrovane& dan = NewClient("Dan");
+  ASSERT_EQ(dan.Game()->PliesB, 2);
+  EXPECT_EQ(dan.RecordPane().Text(), Server().RecordPane().Text());
+  for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid, &dan}) {
     EXPECT_EQ(w->Game()->PlayerNames[seatBlackB], "Admin");
     EXPECT_EQ(w->Game()->DisplayNames[seatBlackB], "CompNewbie") << w->OwnPlayer.name;
   }
