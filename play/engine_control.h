@@ -81,7 +81,6 @@ class EngineControl : public EngineSeam {
   QLineEdit* SendEdits[4] = {};
   QPushButton* SendButtons[4] = {};
   CXBoardEngineAgent* Agent(int seat) const { return agents_[seat & 3].get(); }
-  CKestroEngine* BuiltIn() const { return builtIn_.get(); }
 
  private:
   // engine_menu.cpp

@@ -165,6 +165,7 @@ void ServerProcessor::GameStarted(int kind) {
   // clients' records name it alike.
   for (int seat = 0; seat < 4; ++seat)
     recordNames_[seat] = game.DisplayNames[seat].empty() ? game.PlayerNames[seat] : game.DisplayNames[seat];
+  startRecordNames_ = recordNames_;
   if (recordNames_ != startNames_) host_.ServerSendtoAllBS(RecordNamesFrame(recordNames_));
 }
 
@@ -308,6 +309,9 @@ void ServerProcessor::SendGameSoFar(std::string_view handle) {
   host_.ServerSendtoCli(handle, BuildFrame(kAnnounceHandle, command,
                                            LagCompensatorPayload(lagCompensator) +
                                                GameDatePayload(host_.Game().TagDate)));
+  // The names its record gave the seats as it started, as the others heard
+  // them then: a seat that moves under them keeps showing them.
+  if (startRecordNames_ != startNames_) host_.ServerSendtoCli(handle, RecordNamesFrame(startRecordNames_));
   for (const std::string& frame : relayed_) host_.ServerSendtoCli(handle, frame);
   if (seatsChanged) host_.ServerSendtoCli(handle, SetPlayersFrame(now));
   if (recordNames_ != startNames_) host_.ServerSendtoCli(handle, RecordNamesFrame(recordNames_));

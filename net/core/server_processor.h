@@ -36,9 +36,9 @@ class ServerProcessor {
   // own window.
   void NetGameServerProcessingMessage(std::optional<int64_t> connection, std::string_view frame);
 
-  // The server user's own move (mouse or built-in player), as a PlayMove
-  // payload: checked, timed, recorded and relayed as a client's move is,
-  // without the seat check.
+  // The server user's own move (mouse, built-in player or engine), as a
+  // PlayMove payload: checked, timed, recorded and relayed as a client's move
+  // is, without the seat check (the window moves only for its own seats).
   void PlayOwnMove(std::string_view payload);
 
   // The server's connections changed: the table's in-use flags follow them,
@@ -89,9 +89,12 @@ class ServerProcessor {
   // To a client that has just logged in: the game's NewGame command and every
   // move relayed so far, so that it shows and records the game the others
   // play. When a seat changed since the start, the seats the game started
-  // with come first and the current ones last, so that its header names the
-  // players the others' headers name. The game's lag-compensator switch goes
-  // with its NewGame, and how long each seat's turn has run comes last.
+  // with come first and the current ones after the moves; the names the
+  // record gave the seats at the start come before the moves and those it
+  // gives them now after them, each when they are not the seats' own. The
+  // NewGame carries the game's date and its lag-compensator switch as the
+  // game started (later switches come in their places among the moves), and
+  // how long each seat's turn has run comes last.
   void SendGameSoFar(std::string_view handle);
   void AgreeNewGame(const Sender& sender, int code);
   ServerHost& host_;
@@ -105,6 +108,7 @@ class ServerProcessor {
   // its PlayMove frames as relayed and its lag-compensator switches, in order
   std::vector<std::string> relayed_;
   std::array<std::string, 4> recordNames_ = startNames_;  // the names its record gives the seats
+  std::array<std::string, 4> startRecordNames_ = startNames_;  // and gave them when it started
 };
 
 }  // namespace net

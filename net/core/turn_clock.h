@@ -3,8 +3,8 @@
 // its running clock with its lag credit, the seats free since the game
 // started, and the time stamp a move carries ("{175}{C:[T:1530][L:40]}"),
 // written and read here only. One per window: the server and client
-// processors, the move road, the engine seats and the running-clock drawing
-// all ask it.
+// processors, the move road (every move, an engine's too) and the
+// running-clock drawing all ask it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -63,7 +63,6 @@ class TurnClock {
   // starts now.
   MoveTimes TimeMove(int mover, int next, int64_t claim);
 
-  int64_t TurnStart(int seat) const { return turnStart_[seat & 3]; }
   bool FreeSinceStart(int seat) const { return freeSinceStart_[seat & 3]; }
   // Milliseconds since the seat's turn began.
   int32_t ThinkingTime(int seat) const;

@@ -214,7 +214,7 @@ TEST(NetClientProcessor, FollowsARelayedGameToTheSamePositionAndRecordAsAReplay)
   }
   EXPECT_EQ(sent.size(), c.window.relayed.size());
   const int nextSeat = g.Moves.back().nextSeat;
-  EXPECT_EQ(c.clock.TickCount10ms(), c.turns.TurnStart(nextSeat));
+  EXPECT_EQ(0, c.turns.ThinkingTime(nextSeat));
 
   // The record pane: the header, then one line per move, the open result last.
   std::string lines;

@@ -353,7 +353,7 @@ TEST_F(ServerRoad, ASeatPaysForItsWholeTurnAcrossADropAndAComeback) {
   Send(ann, "TakeRoleWhiteA");
   Send(bob, "TakeRoleBlackA");
   window.Take();
-  EXPECT_EQ(turns.TurnStart(seatWhiteA), 70000);  // the window's running clock too
+  EXPECT_EQ(turns.ThinkingTime(seatWhiteA), 0);  // the window's running clock too
   Move(ann, 72000, "1A.e4", "2000");
   const std::string legend = "[LagCompensatorSetOn:1] T=Thinking time per move in miliseconds L=lag per move in ms";
   EXPECT_EQ(window.Take(), std::vector<std::string>{"all " + Relayed("1A.e4{178}{C:[T:2000][L:0]" + legend + "}")});

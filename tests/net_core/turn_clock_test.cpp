@@ -111,7 +111,7 @@ TEST_F(TurnClockTest, AFreeSeatKeepsItsFullTimeUntilItIsTakenOrAMoveGivesItTheTu
   EXPECT_EQ(times.thinkingTime, 40000);
   EXPECT_EQ(times.lag, 47000 - 40000);
   EXPECT_FALSE(turns_.FreeSinceStart(seatBlackA));
-  EXPECT_EQ(turns_.TurnStart(seatBlackA), clock_.TickCount10ms());
+  EXPECT_EQ(turns_.ThinkingTime(seatBlackA), 0);
   clock_.Advance(1000);
   EXPECT_EQ(turns_.RunningClock(position_, seatBlackA), 179000);
   EXPECT_EQ(turns_.ThinkingTime(seatBlackA), 1000);

@@ -776,6 +776,50 @@ while read line; do case "$line" in setboard*) echo 'Error (unknown command): se
   EXPECT_EQ(Pane(1).find("move e7e5"), std::string::npos) << Pane(1);
 }
 
+// An engine moves only for a seat its window holds: the server's window,
+// whose own moves the server takes without a seat check, leaves BlackA while
+// its engine still runs, and that engine's move is not played for the seat.
+TEST_F(EnginePlayTest, AnEngineMovesOnlyWhileItsWindowHoldsItsSeat) {
+  ServeAllFourSeats();
+  GiveEnginesANewHome();
+  QTemporaryDir engines;
+  // Answers 1A.e4 with e5 whenever it is told "play".
+  const std::string player = WriteEngine(engines, "player", "echo 'tellics set 1 Sjeng player'\n"
+                                                            "while read line; do [ \"$line\" = play ] && echo 'move e7e5'; done\n");
+  EngineControl& c = Control();
+  c.GiveSeatEngine(seatBlackA, EngineControl::kSjeng, player);
+  Server().StartGameMenuClick(0);
+  CKestroGame* game = Server().Game();
+  ClickSquare(Server(), 1, sq::e4 - 24);
+  ClickSquare(Server(), 1, sq::e4);
+  ASSERT_EQ(game->PliesA, 1);
+  const auto play = [&] {
+    c.SendEdits[seatBlackA]->setText(QStringLiteral("play"));
+    c.SendButtons[seatBlackA]->click();
+  };
+
+  Server().Net().AbandonRole(seatBlackA);
+  ASSERT_TRUE(Wait([&] { return (Server().OwnRoles & (8 << seatBlackA)) == 0; })) << Describe();
+  play();
+  ASSERT_TRUE(Wait([&] {
+    Server().timerXBoardEngineTimer();
+    return Pane(seatBlackA).find("move e7e5") != std::string::npos;
+  })) << Pane(seatBlackA);
+  EXPECT_EQ(game->PliesA, 1);
+  EXPECT_NE(Pane(seatBlackA).find("BlackA is not your seat"), std::string::npos) << Pane(seatBlackA);
+  EXPECT_EQ(game->PlayerNames[seatBlackA], "BlackA");
+
+  // Taken again, the seat is the engine's to play.
+  Server().Net().TakeRole(seatBlackA);
+  ASSERT_TRUE(Wait([&] { return (Server().OwnRoles & (8 << seatBlackA)) != 0; })) << Describe();
+  play();
+  ASSERT_TRUE(Wait([&] {
+    Server().timerXBoardEngineTimer();
+    return game->PliesA == 2;
+  })) << Pane(seatBlackA);
+  EXPECT_EQ(Server().Game(), game);
+}
+
 // Partner tells: an engine's tell reaches an engine partner as "ptell", and
 // one asking to be told "go" is answered for it; two engines that answer each
 // other's tells do so once. A player partner reads the tell in the chat and

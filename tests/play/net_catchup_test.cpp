@@ -238,7 +238,19 @@ TEST_F(NetCatchUpTest, EveryRecordNamesThePlayersOfSeatsTakenAfterTheStartAndThe
   EXPECT_NE(second.find("[BlackB \"CompNewbie\"]"), std::string::npos) << second;
   ASSERT_TRUE(WaitAll([&](TfrmKestrovane& w) { return w.RecordPane().Text() == second; })) << Describe();
   EXPECT_EQ(TimesLogged(first), 3);
-  for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid}) {
+
+  // Board B's first moves, BlackB's among them; then Dan logs in: his
+  // window too names BlackB by the computer player, on the board as well.
+  ClickSquare(cid, 2, sq::d1 + 12);
+  ClickSquare(cid, 2, sq::d1 + 36);
+  ASSERT_TRUE(Wait([&] { return Server().Game()->PliesB == 1; })) << Describe();
+  ClickSquare(Server(), 2, sq::d1 + 72);
+  ClickSquare(Server(), 2, sq::d1 + 48);
+  ASSERT_TRUE(WaitAll([](TfrmKestrovane& w) { return w.Game()->PliesB == 2; })) << Describe();
+  TfrmKestrovane& dan = NewClient("Dan");
+  ASSERT_EQ(dan.Game()->PliesB, 2);
+  EXPECT_EQ(dan.RecordPane().Text(), Server().RecordPane().Text());
+  for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid, &dan}) {
     EXPECT_EQ(w->Game()->PlayerNames[seatBlackB], "Admin");
     EXPECT_EQ(w->Game()->DisplayNames[seatBlackB], "CompNewbie") << w->OwnPlayer.name;
   }
@@ -278,18 +290,18 @@ TEST_F(NetCatchUpTest, EveryWindowsRunningClocksAndLagCompensationAreTheServers)
   ASSERT_TRUE(AllShowSeats({"Ann", "Bob", "Cid", "Dan"})) << Describe();
   ticks_.clock.Advance(5000);
   TfrmKestrovane& eve = NewClient("Eve");
-  ASSERT_EQ(Server().Turns().TurnStart(seatWhiteB), takenAt);
+  ASSERT_EQ(Server().Turns().ThinkingTime(seatWhiteB), TfrmKestrovane::TickCount10ms() - takenAt);
   ticks_.clock.Advance(1000);
   for (TfrmKestrovane* w : {&Server(), &ann, &bob, &cid, &dan, &eve}) {
     SCOPED_TRACE(w->OwnPlayer.name);
-    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(w->Turns().TurnStart(seat), Server().Turns().TurnStart(seat)) << seat;
+    for (int seat = 0; seat < 4; ++seat) EXPECT_EQ(w->Turns().ThinkingTime(seat), Server().Turns().ThinkingTime(seat)) << seat;
     w->ShowPresumptiveTimes();
     EXPECT_EQ(w->Game()->Position.runningClock[seatWhiteB], 180000 - 6000);
   }
   EXPECT_FALSE(eve.mnuiBughouseLagcompensator->isChecked());
 
   // Ann's window learnt of her turn 3 s late: her move has 3 s of lag.
-  ann.Turns().StartTurn(seatWhiteA, ann.Turns().TurnStart(seatWhiteA) + 3000);
+  ann.Turns().StartTurn(seatWhiteA, ann.Turns().Now() - ann.Turns().ThinkingTime(seatWhiteA) + 3000);
   ticks_.clock.Advance(6000);
   ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '2'));
   ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '4'));
@@ -316,7 +328,7 @@ TEST_F(NetCatchUpTest, EveryWindowsRunningClocksAndLagCompensationAreTheServers)
       EXPECT_EQ(w->Game()->Position.clock[seat], sp.clock[seat]) << seat;
       EXPECT_EQ(w->Game()->Position.lagCredit[seat], sp.lagCredit[seat]) << seat;
     }
-    for (int seat : {seatBlackA, seatBlackB}) EXPECT_EQ(w->Turns().TurnStart(seat), Server().Turns().TurnStart(seat)) << seat;
+    for (int seat : {seatBlackA, seatBlackB}) EXPECT_EQ(w->Turns().ThinkingTime(seat), Server().Turns().ThinkingTime(seat)) << seat;
   }
 }
 
@@ -365,7 +377,7 @@ TEST_F(NetCatchUpTest, EveryWindowsClocksTellTheTruthThroughTheGame) {
 
   // Ann's window learnt of her turn 3 s late: 1A.e4 has 3 s of lag, which
   // the compensator credits to WhiteB.
-  ann.Turns().StartTurn(seatWhiteA, ann.Turns().TurnStart(seatWhiteA) + 3000);
+  ann.Turns().StartTurn(seatWhiteA, ann.Turns().Now() - ann.Turns().ThinkingTime(seatWhiteA) + 3000);
   ticks_.clock.Advance(6000);
   ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '2'));
   ClickSquare(ann, mkMoveA, CKestroGame::SquareFromName('e', '4'));
@@ -382,7 +394,7 @@ TEST_F(NetCatchUpTest, EveryWindowsClocksTellTheTruthThroughTheGame) {
 
   // Bob's window learnt of WhiteB's turn 1.6 s late: 1B.d4 thinks 10.4 s,
   // which leaves 169.6 s, written {170}; no window pays WhiteB's credit in.
-  bob.Turns().StartTurn(seatWhiteB, bob.Turns().TurnStart(seatWhiteB) + 1600);
+  bob.Turns().StartTurn(seatWhiteB, bob.Turns().Now() - bob.Turns().ThinkingTime(seatWhiteB) + 1600);
   ticks_.clock.Advance(4000);
   ClickSquare(bob, mkMoveB, CKestroGame::SquareFromName('d', '2'));
   ClickSquare(bob, mkMoveB, CKestroGame::SquareFromName('d', '4'));

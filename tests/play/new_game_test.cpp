@@ -118,7 +118,7 @@ TEST_F(NewGameTest, EveryKindAskedByAClientAndStartedByTheServer) {
 
     BeServer();
     w_->mnuiBughouseLagcompensator->setChecked(true);
-    const int tick = TfrmKestrovane::TickCount10ms();
+    const int64_t tick = TfrmKestrovane::TickCount10ms();
     log_ = Log{};
     item->trigger();
     for (const std::string& f : log_.frames) golden += "server " + Shown(f) + "\n";
@@ -151,7 +151,7 @@ TEST_F(NewGameTest, EveryKindAskedByAClientAndStartedByTheServer) {
     for (int seat = 0; seat < 4; ++seat) {
       EXPECT_EQ(g.PlayerNames[seat], names[seat]);
       // One turn clock: the window's and the server's turns start together.
-      EXPECT_GE(w_->Turns().TurnStart(seat), tick);
+      EXPECT_LE(w_->Turns().ThinkingTime(seat), TfrmKestrovane::TickCount10ms() - tick);
       EXPECT_EQ(w_->Turns().FreeSinceStart(seat), g.PlayerNames[seat] == kSeatWords[seat]);
     }
     // The server's processor hears of it: every turn starts, no team's request stays.
