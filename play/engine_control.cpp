@@ -57,7 +57,7 @@ void EngineControl::StopSeatEngine(int seat) {
   agents_[seat].reset();
 }
 
-std::string EngineControl::SeatEngineName(int seat) const { return seats_.EngineName(seat); }
+std::string EngineControl::SeatEngineName(int seat) const { return seats_.PlayerName(seat); }
 
 bool EngineControl::SeatIsOwn(int seat) const { return (w_.OwnRoles & (8 << (seat & 3))) != 0; }
 

@@ -21,7 +21,8 @@ class EngineSeam {
   virtual void DeleteAgents() {}
   // Frees the built-in computer player, if there is one.
   virtual void DeleteComputerPlayer() {}
-  // The file name of the engine a seat's engine item has chosen, "" when none is.
+  // The name a seat's computer player plays under: the built-in player's, or
+  // the file name of the engine its item has chosen; "" when it has none.
   virtual std::string SeatEngineName(int seat) const {
     (void)seat;
     return {};

@@ -72,10 +72,7 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
   CurrentPlayerNames(w, names);
   const bool namesOwnSeats = !w.InNetworkGame() || w.IsServer();
   for (int seat = 0; seat < 4; ++seat) {
-    if (namesOwnSeats && (w.OwnRoles & (8 << seat))) {
-      display[seat] = w.Engines().SeatEngineName(seat);
-      if (w.mnuiBugEngineRoles[seat]->isChecked()) display[seat] = "CompNewbie";
-    }
+    if (namesOwnSeats && (w.OwnRoles & (8 << seat))) display[seat] = w.Engines().SeatEngineName(seat);
     shown[seat] = display[seat].empty() ? names[seat] : display[seat];
   }
   const std::string header = NewGameHeader(*row, shown, TfrmKestrovane::DateText());

@@ -206,6 +206,10 @@ std::string SeatPlayers::EngineName(int seatIndex) const {
   return s.engine == kEngineNone ? std::string() : EngineFileName(s.path);
 }
 
+std::string SeatPlayers::PlayerName(int seatIndex) const {
+  return seat[seatIndex & 3].builtIn ? kBuiltInPlayerName : EngineName(seatIndex);
+}
+
 int32_t SeatPlayers::BuiltInRoles() const {
   int32_t roles = 0;
   for (int s = 0; s < 4; ++s)

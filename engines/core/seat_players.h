@@ -39,6 +39,8 @@ std::string EngineFolder(const std::string& path);
 // engine analyses; its item's caption.
 constexpr int kEngineTimerMinMs = 10;
 constexpr int kAnalysisTimerMs = 500;
+// The name the built-in player plays under, in the record and on the boards.
+constexpr const char* kBuiltInPlayerName = "CompNewbie";
 std::string EngineTimerCaption(int ms);
 
 struct SeatPlayer {
@@ -247,6 +249,9 @@ class SeatPlayers {
   EngineSeatViews Views(int32_t ownRoles, const RunningEngine* running) const;
   // The file name of the seat's engine, "" when its item is None.
   std::string EngineName(int seatIndex) const;
+  // The name the seat's computer player plays under: the built-in player's
+  // when it plays the seat, else EngineName.
+  std::string PlayerName(int seatIndex) const;
   // 8 << seat for each seat the built-in player plays.
   int32_t BuiltInRoles() const;
   bool AnyEngine() const;

@@ -232,7 +232,7 @@ TEST_F(NetCatchUpTest, EveryRecordNamesThePlayersOfSeatsTakenAfterTheStartAndThe
   // The next game, with the server's built-in player on BlackB: each client
   // logs the first game as the server recorded it, and every window names
   // BlackB by the computer player, in the record and on the board.
-  Server().mnuiBugEngineRoles[seatBlackB]->setChecked(true);
+  Server().mnuiBugEngineRoles[seatBlackB]->trigger();
   Server().StartGameMenuClick(0);
   const std::string second = Server().RecordPane().Text();
   EXPECT_NE(second.find("[BlackB \"CompNewbie\"]"), std::string::npos) << second;

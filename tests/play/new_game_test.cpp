@@ -210,8 +210,8 @@ TEST_F(NewGameTest, LocalStartAppendsToThePaneSendsNothingAndNamesComputerSeats)
   // This window plays BlackA with the built-in player and WhiteB with an
   // engine; BlackB's engine item is chosen but the seat is not this window's.
   w_->OwnRoles = 16 | 32;
-  w_->mnuiBugEngineRoles[seatBlackA]->setChecked(true);
-  engineNames_[seatBlackA] = engineNames_[seatWhiteB] = engineNames_[seatBlackB] = "sjeng";
+  engineNames_[seatBlackA] = "CompNewbie";
+  engineNames_[seatWhiteB] = engineNames_[seatBlackB] = "sjeng";
   w_->RecordPane().SetText("old game\r\n{*} *");
 
   w_->StartNewGame(201);
