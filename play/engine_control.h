@@ -69,7 +69,6 @@ class EngineControl : public EngineSeam {
 
   // --- state ---
   // The model the menus show: per seat its computer player, and the default engine file.
-  SeatPlayers& Seats() { return seats_; }
   const SeatPlayer& Seat(int seat) const { return seats_.seat[seat & 3]; }
   int32_t EngineRolesMask = 0;
   QAction* SeatItems[4][3] = {};  // None, Sjeng, Sunsetter

@@ -420,14 +420,20 @@ TEST_F(EnginePlayTest, ATrainingWhoseEnginesCannotStartSaysWhyAndStartsNoGame) {
   // A Sjeng training finds its engine missing when a seat is given it: the
   // seats it took are given back, and the engine items it ticked before.
   QTemporaryDir engines;
-  Control().Seats().seat[1].path = WriteEngine(engines, "quiet", "cat > /dev/null\n");
-  Control().Seats().seat[2].path = program_ + "/Engines/Sjeng85/Sjeng85.Exe";
+  // Each seat's file is chosen in its Sjeng item's file dialog; "None" keeps it.
+  const std::string missing = program_ + "/Engines/Sjeng85/Sjeng85.Exe";
+  const std::pair<int, std::string> files[2] = {{1, WriteEngine(engines, "quiet", "cat > /dev/null\n")}, {2, missing}};
+  for (const auto& [seat, file] : files) {
+    dialogs_.files = {QString::fromStdString(file)};
+    Control().SeatItems[seat][EngineControl::kSjeng]->trigger();
+    Control().SeatItems[seat][EngineControl::kNone]->trigger();
+  }
   dialogs_.asked.clear();
   dialogs_.messages = {Dialogs::Answer::Ok, Dialogs::Answer::Yes, Dialogs::Answer::Yes, Dialogs::Answer::Ok};
   ASSERT_NO_FATAL_FAILURE(ChooseTraining(Server(), 2));
   ASSERT_EQ(dialogs_.asked.size(), 4u);
   EXPECT_EQ(dialogs_.asked[3].text.toStdString(),
-            "The training can not start its engine: the file " + Control().Seats().seat[2].path + " is missing.");
+            "The training can not start its engine: the file " + missing + " is missing.");
   EXPECT_TRUE(Wait([&] { return (Server().OwnRoles & 120) == 0; })) << Server().OwnRoles;
   for (int seat : {1, 2}) EXPECT_TRUE(Control().SeatItems[seat][EngineControl::kNone]->isChecked()) << seat;
   EXPECT_FALSE(Server().mnuiXBoardChessEngine->isChecked());
@@ -607,7 +613,8 @@ TEST_F(EnginePlayTest, AnalysisOfBoardAShowsSjengsLinesInTheWhiteAPane) {
   if (!QFile::exists(kSjeng)) GTEST_SKIP() << "sjeng is not installed";
   GiveEnginesANewHome();
   EngineControl& c = Control();
-  c.Seats().defaultPath = kSjeng;
+  dialogs_.files = {QString::fromStdString(kSjeng)};
+  Server().btnEngineForAnalysisClick();
   // A set-up board A: white to move can win the queen.
   CKestroGame& g = *Server().Game();
   g.Position.boardA[sq::d1] = pcEmpty;
@@ -662,7 +669,7 @@ TEST_F(EnginePlayTest, ComputerPlayerMenuSetsSeatsSpeedsAndTimerAndAnnouncesOnce
   };
   // Without the program's own Sjeng the packaged one is offered.
   if (QFile::exists(kSjeng)) {
-    EXPECT_EQ(c.Seats().defaultPath, kSjeng);
+    EXPECT_EQ(c.SeatItems[0][EngineControl::kSjeng]->statusTip().toStdString(), kSjeng);
   }
 
   Server().mnuiBugEngineRoles[0]->trigger();
