@@ -137,6 +137,17 @@ bool StartsGame(std::string_view text, size_t at) {
 
 }  // namespace
 
+std::string WithBpgnTag(std::string_view text, size_t from, std::string_view name, std::string_view value) {
+  std::string out(text);
+  const int at = FindBpgnTag(text, name, static_cast<int>(from) + 1);
+  if (at == 0) return out;
+  size_t end = text.find(']', static_cast<size_t>(at));
+  while (end != std::string_view::npos && !ClosesTag(text, end)) end = text.find(']', end + 1);
+  if (end == std::string_view::npos) return out;
+  const size_t start = static_cast<size_t>(at - 1);
+  return out.replace(start, end + 1 - start, BpgnTagPair(name, value));
+}
+
 size_t FindBpgnGameStart(std::string_view text, size_t from) {
   if (from >= text.size()) return std::string_view::npos;
   for (int at = FindBpgnTag(text, "Event", static_cast<int>(from) + 1); at;

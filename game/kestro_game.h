@@ -29,6 +29,9 @@ std::string BpgnTagText(std::string_view value);
 std::string BpgnTagPair(std::string_view name, std::string_view value);
 // The four player lines: each seat's name pair and its rating pair "0", CR LF after each.
 std::string BpgnPlayerTags(const std::string (&names)[4]);
+// `text` with the first tag pair `name` at or after `from` (0-based) written
+// anew with `value` (BpgnTagPair); unchanged when there is no such pair.
+std::string WithBpgnTag(std::string_view text, size_t from, std::string_view name, std::string_view value);
 // Where the next game of a BPGN text begins, at or after `from` (0-based):
 // an "[Event" tag at the start of a line (after blanks) or right after the "]"
 // that closes another tag. npos when no game begins there.

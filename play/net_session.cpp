@@ -17,6 +17,7 @@
 
 #include "game/bytes.h"
 #include "game/kestro_game.h"
+#include "net/core/record_names.h"
 #include "net/net_client.h"
 #include "net/net_server.h"
 #include "play/play_window.h"

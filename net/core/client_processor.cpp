@@ -7,6 +7,7 @@
 #include "game/kestro_game.h"
 #include "net/core/commands.h"
 #include "net/core/frame.h"
+#include "net/core/record_names.h"
 
 namespace net {
 namespace {
@@ -242,41 +243,6 @@ void ClientProcessor::LagCompensatorSwitched(const std::string& payload) {
   if (on < 0) return;
   host_.SetLagCompensator(on == 1);
   if (CKestroGame* game = host_.Game()) game->LagCompensatorRead = on;
-}
-
-void SeatsThatMoved(const CKestroGame& game, bool (&moved)[4]) {
-  for (bool& m : moved) m = false;
-  const size_t count = std::min(game.Moves.size(), static_cast<size_t>(std::max(game.MoveCount, 0)));
-  for (size_t i = 0; i < count; ++i) moved[game.Moves[i].moverSeat & 3] = true;
-}
-
-std::string NameSeatsInRecord(std::string_view record, const std::array<std::string, 4>& names) {
-  std::string out(record);
-  const size_t header = out.rfind("[Event ");
-  if (header == std::string::npos) return out;
-  for (int seat = 0; seat < 4; ++seat) {
-    const std::string word = kSeatWords[seat];
-    const std::string open = "[" + word + " \"", close = "\"][" + word + "Elo \"";
-    size_t from = out.find(open, header);
-    if (from == std::string::npos) continue;
-    from += open.size();
-    const size_t to = out.find(close, from);
-    if (to != std::string::npos) out.replace(from, to - from, names[static_cast<size_t>(seat)]);
-  }
-  return out;
-}
-
-std::string DateRecord(std::string_view record, std::string_view date) {
-  std::string out(record);
-  const size_t header = out.rfind("[Event ");
-  if (header == std::string::npos) return out;
-  constexpr std::string_view open = "[Date \"";
-  size_t from = out.find(open, header);
-  if (from == std::string::npos) return out;
-  from += open.size();
-  const size_t to = out.find("\"]", from);
-  if (to != std::string::npos) out.replace(from, to - from, date);
-  return out;
 }
 
 void AddNetworkMoveToRecord(std::string& record, std::string_view moveText) {

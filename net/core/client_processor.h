@@ -53,14 +53,6 @@ class ClientProcessor {
 // 5 when none does.
 void SetOwnSeats(NetGamePlayer& own, const std::string* seatNames);
 
-// Which seats have made a move of the game's record.
-void SeatsThatMoved(const CKestroGame& game, bool (&moved)[4]);
-
-// The record with the player tags of its last game's header ("[WhiteA \"" up
-// to "\"][WhiteAElo \"" and so on) naming `names`.
-std::string NameSeatsInRecord(std::string_view record, const std::array<std::string, 4>& names);
-// The record with the Date tag of its last game's header holding `date`.
-std::string DateRecord(std::string_view record, std::string_view date);
 
 // The record pane's text after a relayed move: its last line (the open
 // result "{*} *") becomes " " + move and a line "{*} *" follows.

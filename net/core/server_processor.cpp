@@ -5,10 +5,10 @@
 
 #include "game/bytes.h"
 #include "game/kestro_game.h"
-#include "net/core/client_processor.h"
 #include "net/core/commands.h"
 #include "net/core/debug_log.h"
 #include "net/core/frame.h"
+#include "net/core/record_names.h"
 
 namespace net {
 

@@ -14,6 +14,7 @@
 
 #include "game/kestro_game.h"
 #include "net/core/frame.h"
+#include "net/core/record_names.h"
 
 namespace {
 
@@ -375,3 +376,28 @@ TEST(NetClientProcessor, ClientCommandFramesKeepTheirShape) {
 }
 
 }  // namespace
+
+// The last game's header is rewritten to the names and date every window
+// shares; a name with quotes and backslashes stays one tag the loader reads.
+TEST(NetRecordNames, OnlyTheLastHeaderTakesTheNamesAndDateAsTags) {
+  const std::string first = "[Event \"A\"][Date \"2026-01-01\"]\r\n[WhiteA \"Ann\"][WhiteAElo \"0\"]\r\n1A.e4{180} *\r\n";
+  std::string second = "[Event \"B\"][Date \"2026-01-02 10:00:00\"]\r\n";
+  const std::string seats[4] = {"WhiteA", "BlackA", "WhiteB", "BlackB"};
+  second += BpgnPlayerTags(seats) + "{*} *";
+  const std::array<std::string, 4> names = {"Bob \"the\" \\ Fox", "Carol", "sjeng", "BlackB"};
+  const std::string renamed =
+      net::DateRecord(net::NameSeatsInRecord(first + second, names), "2026-01-02 10:00:01");
+  ASSERT_TRUE(renamed.starts_with(first)) << renamed;
+  const std::string header = renamed.substr(first.size());
+  for (int seat = 0; seat < 4; ++seat) {
+    std::string value;
+    EXPECT_TRUE(BpgnTagValue(header, kSeatWords[seat], value)) << seat;
+    EXPECT_EQ(value, names[seat]);
+    EXPECT_TRUE(BpgnTagValue(header, std::string(kSeatWords[seat]) + "Elo", value)) << seat;
+    EXPECT_EQ(value, "0");
+  }
+  std::string date;
+  EXPECT_TRUE(BpgnTagValue(header, "Date", date));
+  EXPECT_EQ(date, "2026-01-02 10:00:01");
+  EXPECT_TRUE(header.ends_with("\r\n{*} *")) << header;
+}
