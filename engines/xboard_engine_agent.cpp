@@ -254,6 +254,15 @@ std::string CXBoardEngineAgent::Greet() {
   return "xboard mode: starting engine: " + Name + "\r\n";
 }
 
+void CXBoardEngineAgent::SetUpFor(const EngineGameSetup& setup) {
+  Post = setup.post;
+  LevelB = setup.level;
+  Side = setup.side;
+  if (setup.variant != 0) Variant = setup.variant;
+  Analysis.holdingCommand = setup.holdings;
+  Analysis.coinCommand = setup.coin;
+}
+
 std::string CXBoardEngineAgent::InitGame() {
   std::string transcript = Greet();
   transcript += SendLogged(Post ? "post" : "nopost");

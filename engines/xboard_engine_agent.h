@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engines/core/engine_text.h"
+#include "engines/core/seat_players.h"
 #include "game/position.h"
 
 // How a stopped engine ended: still ending, exited after the quit word,
@@ -42,6 +43,8 @@ class CXBoardEngineAgent {
   // has answered anything is started once more and sent again every line it
   // had been sent; the notice says so and lists them.
   int Read(std::string& text);
+  // Takes the set-up the next InitGame tells the engine (a variant of 0 keeps its own).
+  void SetUpFor(const EngineGameSetup& setup);
   std::string InitGame();
   std::string InitAnalysis();
 

@@ -124,13 +124,7 @@ CXBoardEngineAgent* EngineControl::StartSeatAgent(int seat) {
     agents_[seat].reset();
     return nullptr;
   }
-  const EngineGameSetup setup = seats_.GameSetup(seat, w_.Game()->Position, w_.Game()->GameKind == gkCoin);
-  agent.Post = setup.post;
-  agent.LevelB = setup.level;
-  agent.Side = setup.side;
-  if (setup.variant != 0) agent.Variant = setup.variant;
-  agent.Analysis.holdingCommand = setup.holdings;
-  agent.Analysis.coinCommand = setup.coin;
+  agent.SetUpFor(seats_.GameSetup(seat, w_.Game()->Position, w_.Game()->GameKind == gkCoin));
   return &agent;
 }
 
@@ -150,7 +144,7 @@ void EngineControl::StartEngines(int kind) {
   }
   TfrmKestrovane::SetTimerInterval(w_.timerXBoardEngine, w_.mnuiXBoardChessEngineTimer->data().toInt());
   heard_ = game->Position;
-  if (w_.mnuiBughouseKestroEngine->isChecked()) BuiltInPlaysNow();
+  if (EngineRolesMask() != 0) BuiltInPlaysNow();
 }
 
 void EngineControl::BuiltInPlaysNow() {
@@ -288,8 +282,8 @@ void EngineControl::AfterMove(const BpgnMove& move, const std::string& text, con
   CKestroGame* game = w_.Game();
   if (!game) return;
   seats_.MoveMade();
-  if (w_.mnuiBughouseKestroEngine->isChecked() && w_.chbTestAutoMove->isChecked()) w_.PostComputerTurn();
-  if (w_.mnuiXBoardChessEngine->isChecked())
+  if (EngineRolesMask() != 0 && w_.chbTestAutoMove->isChecked()) w_.PostComputerTurn();
+  if (seats_.AnyEngine())
     Send(CommandsAfterMove(HeardMove(move, text, holdingsBeforeA, holdingsBeforeB, game->Position), Views()));
   heard_ = game->Position;
 }

@@ -70,7 +70,8 @@ class EngineControl : public EngineSeam {
   // --- state ---
   // The model the menus show: per seat its computer player, and the default engine file.
   const SeatPlayer& Seat(int seat) const { return seats_.seat[seat & 3]; }
-  int32_t EngineRolesMask = 0;
+  // The seats given to the built-in player: 8 << seat each.
+  int32_t EngineRolesMask() const { return seats_.BuiltInRoles(); }
   QAction* SeatItems[4][3] = {};  // None, Sjeng, Sunsetter
   QAction* SpeedItems[4] = {};
   QAction* PowerItems[4] = {};  // levels 100, 500, 600, 700

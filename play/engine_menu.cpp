@@ -113,9 +113,8 @@ void EngineControl::Show(bool announce) {
     SpeedItems[seat]->setText(QStringLiteral("Speed : %1").arg(s.speed));
     SpeedItems[seat]->setStatusTip(ToQString(EngineSpeedHint(seat, s.speed)));
   }
-  EngineRolesMask = seats_.BuiltInRoles();
   const std::pair<QAction*, bool> marks[2] = {{w_.mnuiXBoardChessEngine, seats_.AnyEngine()},
-                                              {w_.mnuiBughouseKestroEngine, EngineRolesMask != 0}};
+                                              {w_.mnuiBughouseKestroEngine, EngineRolesMask() != 0}};
   for (const auto& [mark, on] : marks) {
     if (on == mark->isChecked()) continue;
     mark->setChecked(on);
@@ -197,7 +196,7 @@ void EngineControl::NoComputerPlayers() {
 }
 
 void EngineControl::AutoMoveClicked() {
-  Talk(seats_.AutoMoveNote(w_.chbTestAutoMove->isChecked() && w_.mnuiBughouseKestroEngine->isChecked()));
+  Talk(seats_.AutoMoveNote(w_.chbTestAutoMove->isChecked() && EngineRolesMask() != 0));
 }
 
 void EngineControl::SendToEngineClick(int seat) {

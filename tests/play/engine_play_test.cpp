@@ -679,7 +679,7 @@ TEST_F(EnginePlayTest, ComputerPlayerMenuSetsSeatsSpeedsAndTimerAndAnnouncesOnce
                      "starts.") == 1;
   })) << Chat();
   EXPECT_TRUE(Server().mnuiBughouseKestroEngine->isChecked());
-  EXPECT_EQ(c.EngineRolesMask, 8);
+  EXPECT_EQ(c.EngineRolesMask(), 8);
   dialogs_.files = {QStringLiteral("/opt/engines/MySjeng")};
   c.SeatItems[0][EngineControl::kSjeng]->trigger();
   EXPECT_EQ(dialogs_.asked.back().filter, QStringLiteral("Chess engine (*)"));
