@@ -576,18 +576,11 @@ void TfrmKestroForm::mnuiBoardPiecesUserBugStuffClick() {
 // --- size, colours, fonts, flags ---
 
 void TfrmKestroForm::mnuiBoardSizeClick() {
-  const std::optional<QString> entry =
-      AppDialogs().Input(this, QStringLiteral("Board size :"), QStringLiteral("Square size :"),
-                         QString::number(Visual().SquareSize));
-  if (!Live() || !entry) return;
-  bool ok = false;
-  const int size = entry->trimmed().toInt(&ok);
-  if (!ok) {
-    AppDialogs().Error(this, QStringLiteral("'%1' is not a valid integer value").arg(*entry));
-    return;
-  }
+  const std::optional<int> size =
+      InputWholeNumber(this, QStringLiteral("Board size :"), QStringLiteral("Square size :"), Visual().SquareSize);
+  if (!Live() || !size) return;
   // A size outside the range would break the picture and the mouse mapping.
-  if (size >= kMinSquareSize && size <= kMaxSquareSize) Visual().SquareSize = size;
+  if (*size >= kMinSquareSize && *size <= kMaxSquareSize) Visual().SquareSize = *size;
   FullRedraw();
 }
 

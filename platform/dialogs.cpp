@@ -173,3 +173,13 @@ Dialogs& AppDialogs() {
 }
 
 void SetAppDialogs(Dialogs* dialogs) { installed = dialogs; }
+
+std::optional<int> InputWholeNumber(QWidget* parent, const QString& title, const QString& prompt, int value) {
+  const std::optional<QString> entry = AppDialogs().Input(parent, title, prompt, QString::number(value));
+  if (!entry) return std::nullopt;
+  bool ok = false;
+  const int number = entry->trimmed().toInt(&ok);
+  if (ok) return number;
+  AppDialogs().Error(parent, QStringLiteral("'%1' is not a valid integer value").arg(*entry));
+  return std::nullopt;
+}

@@ -41,5 +41,8 @@ class Dialogs {
 
 // The dialogs in use (the Qt ones unless a test installed others).
 Dialogs& AppDialogs();
+// An input box for a whole number: nullopt on Cancel, and on an entry that is
+// none, which the error box then says ("'x' is not a valid integer value").
+std::optional<int> InputWholeNumber(QWidget* parent, const QString& title, const QString& prompt, int value);
 // Installs `dialogs` (not owned); nullptr restores the Qt dialogs.
 void SetAppDialogs(Dialogs* dialogs);

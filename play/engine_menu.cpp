@@ -172,20 +172,15 @@ void EngineControl::SeatSpeedClick(int seat) {
 void EngineControl::EngineTimerItem() {
   QAction* timer = w_.mnuiXBoardChessEngineTimer;
   const QString title = QStringLiteral("Read engine messages timer");
-  const std::optional<QString> answer =
-      AppDialogs().Input(&w_, title, QStringLiteral("In miliseconds:"), QString::number(timer->data().toInt()));
-  if (!answer) return;
-  bool ok = false;
-  const int ms = answer->trimmed().toInt(&ok);
-  if (!ok) {
-    AppDialogs().Error(&w_, QStringLiteral("'%1' is not a valid integer value").arg(*answer));
-  } else if (ms < kEngineTimerMinMs) {
+  const std::optional<int> ms = InputWholeNumber(&w_, title, QStringLiteral("In miliseconds:"), timer->data().toInt());
+  if (!ms) return;
+  if (*ms < kEngineTimerMinMs) {
     AppDialogs().Message(&w_, title, QStringLiteral("The timer needs at least %1 ms.").arg(kEngineTimerMinMs),
                          {Answer::Ok}, Answer::Ok);
-  } else {
-    timer->setData(ms);
-    timer->setText(ToQString(EngineTimerCaption(ms)));
+    return;
   }
+  timer->setData(*ms);
+  timer->setText(ToQString(EngineTimerCaption(*ms)));
 }
 
 void EngineControl::NoComputerPlayers() {
