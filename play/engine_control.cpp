@@ -31,7 +31,8 @@ EngineControl::EngineControl(TfrmKestrovane& window) : w_(window) {
   seats_.defaultPath = DefaultPathFor(kSjeng);
   for (SeatPlayer& s : seats_.seat) s.path = seats_.defaultPath;
   BuildMenu();
-  BuildSendControls();
+  for (int seat = 0; seat < 4; ++seat)
+    QObject::connect(w_.btnXBoardEngineSend[seat], &QPushButton::clicked, &w_, [this, seat] { SendToEngineClick(seat); });
   QObject::connect(w_.chbTestAutoMove, &QCheckBox::clicked, &w_, &TfrmKestrovane::chbTestAutoMoveClick);
   QObject::connect(w_.btnAnalyzePositionA, &QPushButton::clicked, &w_, &TfrmKestrovane::btnAnalyzePositionAClick);
   QObject::connect(w_.btnEngineForAnalysis, &QPushButton::clicked, &w_, &TfrmKestrovane::btnEngineForAnalysisClick);

@@ -78,14 +78,11 @@ class EngineControl : public EngineSeam {
   QAction* mnuiNoEngines = nullptr;
   QAction* mnuiDebugComputerThinking001 = nullptr;
   QAction* mnuiHotseat[4] = {};
-  QLineEdit* SendEdits[4] = {};
-  QPushButton* SendButtons[4] = {};
   CXBoardEngineAgent* Agent(int seat) const { return agents_[seat & 3].get(); }
 
  private:
   // engine_menu.cpp
   void BuildMenu();
-  void BuildSendControls();
   // Every seat's items and the two marks as the model has them; a mark that
   // changes is said in the chat when `announce`.
   void Show(bool announce);

@@ -1,12 +1,10 @@
 // The ComputerPlayer menu: it shows the seats' computer players and sets them.
 #include <QAction>
 #include <QActionGroup>
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QTabWidget>
 
 #include "engines/core/engine_seats.h"
@@ -86,21 +84,6 @@ void EngineControl::BuildMenu() {
     mnuiHotseat[i] = item(ai, nullptr, "mnuiHotseat" + std::to_string(i + 1), ToQString(TrainingCaption(i + 1)), false);
     QObject::connect(mnuiHotseat[i], &QAction::triggered, &w_, handlers[i]);
     mnuiHotseat[i]->setEnabled(false);  // until a server starts
-  }
-}
-
-void EngineControl::BuildSendControls() {
-  for (int seat = 0; seat < 4; ++seat) {
-    QWidget* page = w_.pcXBEngines->widget(seat);
-    auto* row = new QHBoxLayout;
-    SendEdits[seat] = new QLineEdit(page);
-    SendEdits[seat]->setObjectName(QStringLiteral("edXBoardEngine%1").arg(QString::fromLatin1(kSeatTags[seat])));
-    SendButtons[seat] = new QPushButton(QStringLiteral("Send"), page);
-    SendButtons[seat]->setObjectName(QStringLiteral("btnXBoardEngineSend%1").arg(QString::fromLatin1(kSeatTags[seat])));
-    row->addWidget(SendEdits[seat]);
-    row->addWidget(SendButtons[seat]);
-    qobject_cast<QBoxLayout*>(page->layout())->addLayout(row);
-    QObject::connect(SendButtons[seat], &QPushButton::clicked, &w_, [this, seat] { SendToEngineClick(seat); });
   }
 }
 
@@ -196,7 +179,7 @@ void EngineControl::AutoMoveClicked() {
 
 void EngineControl::SendToEngineClick(int seat) {
   if (!agents_[seat]) return;
-  const std::string text = CleanEngineLine(FromQString(SendEdits[seat]->text()));
+  const std::string text = CleanEngineLine(FromQString(w_.edXBoardEngine[seat]->text()));
   agents_[seat]->Send(text);
   AddPaneLine(seat, TypedLine(text));
 }

@@ -174,16 +174,23 @@ void TfrmKestrovane::BuildControls() {
   connect(btnSaveXPGN, &QPushButton::clicked, this, &TfrmKestrovane::btnSaveXPGNClick);
   pcXBEngines = Named(new QTabWidget(s), "pcXBEngines");
   pcXBEngines->resize(kEnginePaneWidth, 300);
-  const char* engineNames[4] = {"reXBoardEngineWA", "reXBoardEngineBA", "reXBoardEngineWB", "reXBoardEngineBB"};
+  const char* const seatTags[4] = {"WA", "BA", "WB", "BB"};
   for (int i = 0; i < 4; ++i) {
-    // A page per seat: the engine's pane, then (engine control) its send line.
+    // A page per seat: the engine's pane, then a line to send to the engine.
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    reXBoardEngine[i] = Named(new QPlainTextEdit(page), engineNames[i]);
+    const std::string tag = seatTags[i];
+    reXBoardEngine[i] = Named(new QPlainTextEdit(page), ("reXBoardEngine" + tag).c_str());
     reXBoardEngine[i]->setReadOnly(true);
     reXBoardEngine[i]->setUndoRedoEnabled(false);
     column->addWidget(reXBoardEngine[i]);
+    auto* row = new QHBoxLayout;
+    edXBoardEngine[i] = Named(new QLineEdit(page), ("edXBoardEngine" + tag).c_str());
+    btnXBoardEngineSend[i] = Named(new QPushButton(QStringLiteral("Send"), page), ("btnXBoardEngineSend" + tag).c_str());
+    row->addWidget(edXBoardEngine[i]);
+    row->addWidget(btnXBoardEngineSend[i]);
+    column->addLayout(row);
     pcXBEngines->addTab(page, QString::fromLatin1(kSeatWords[i]));
   }
 

@@ -158,6 +158,9 @@ class TfrmKestrovane : public TfrmKestroForm {
   QPushButton* btnSaveXPGN;
   QTabWidget* pcXBEngines;
   QPlainTextEdit* reXBoardEngine[4];
+  // Each engine page's send line and its "Send" button.
+  QLineEdit* edXBoardEngine[4];
+  QPushButton* btnXBoardEngineSend[4];
   QPlainTextEdit* reNetGameLog;
   QLineEdit *edNetGameMessage, *edName, *edClientHandle, *edPartnerTells;
   QSpinBox* udPartnerTellsSLN;

@@ -321,9 +321,9 @@ TEST_F(EnginePlayTest, LeavingTheNetworkGameEndsTheClientsEngines) {
       ASSERT_TRUE(talk->isVisible());
       EXPECT_TRUE(talk->toPlainText().contains(QStringLiteral("tellics set 1 Sjeng")));
       EXPECT_TRUE(talk->toPlainText().contains(QStringLiteral("KVXN <-- 1a.")));
-      EXPECT_TRUE(control.SendEdits[1]->isVisible());
-      EXPECT_GT(talk->height(), 4 * control.SendEdits[1]->height());
-      EXPECT_LT(talk->geometry().bottom(), control.SendEdits[1]->geometry().top());
+      EXPECT_TRUE(client.edXBoardEngine[1]->isVisible());
+      EXPECT_GT(talk->height(), 4 * client.edXBoardEngine[1]->height());
+      EXPECT_LT(talk->geometry().bottom(), client.edXBoardEngine[1]->geometry().top());
       nettest::Lcg random(3);
       LegalMoveEntry move;
       ASSERT_TRUE(nettest::PickMove(*Server().Game(), random, move, 1));
@@ -801,8 +801,8 @@ TEST_F(EnginePlayTest, AnEngineMovesOnlyWhileItsWindowHoldsItsSeat) {
   ClickSquare(Server(), 1, sq::e4);
   ASSERT_EQ(game->PliesA, 1);
   const auto play = [&] {
-    c.SendEdits[seatBlackA]->setText(QStringLiteral("play"));
-    c.SendButtons[seatBlackA]->click();
+    Server().edXBoardEngine[seatBlackA]->setText(QStringLiteral("play"));
+    Server().btnXBoardEngineSend[seatBlackA]->click();
   };
 
   Server().Net().AbandonRole(seatBlackA);
@@ -1058,8 +1058,8 @@ TEST_F(EnginePlayTest, BoardAEnginesHearBoardBsCapturesButNotItsQuietMoves) {
   // White took a pawn on B: its partner, BlackA, holds it now.
   for (int seat : {0, 1}) EXPECT_NE(Pane(seat).find("holding [] [p] --> listener"), std::string::npos) << Pane(seat);
   // A line typed under an engine's pane goes to that engine.
-  c.SendEdits[1]->setText(QStringLiteral("hint"));
-  c.SendButtons[1]->click();
+  Server().edXBoardEngine[1]->setText(QStringLiteral("hint"));
+  Server().btnXBoardEngineSend[1]->click();
   EXPECT_NE(Pane(1).find("Engine<--hint"), std::string::npos) << Pane(1);
   EXPECT_EQ(Pane(0).find("Engine<--hint"), std::string::npos) << Pane(0);
 }
