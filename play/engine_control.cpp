@@ -236,9 +236,8 @@ void EngineControl::PollSeat(int seat, int64_t now) {
 void EngineControl::PlayEngineMove(int seat, CXBoardEngineAgent& agent, const std::string& move) {
   // WhiteA's engine plays only in a network game.
   if (seat == seatWhiteA && !w_.InNetworkGame()) return;
-  // A seat the window left is played by whoever sits there now: the server
-  // plays the own window's moves without a seat check.
-  if (!SeatIsOwn(seat)) {
+  // A seat the window left is played by whoever sits there now.
+  if (!move_road::SeatMayMove(w_, seat)) {
     AddPaneLine(seat, NotYourSeatNote(seat));
     return;
   }

@@ -99,7 +99,7 @@ void MouseDown(TfrmKestrovane& w, int x, int y) {
   MoveSelection& selection = SelectionFor(w, owner);
   if (selection.kind == 0) {
     if (owner < 0) return;
-    if (w.InNetworkGame() && (w.OwnRoles & (8 << owner)) == 0) return;
+    if (!SeatMayMove(w, owner)) return;
     if (g.CountMovesFrom(hit.area, hit.index) == 0) return;
     selection.kind = hit.area;
     selection.from = hit.index;
@@ -149,6 +149,10 @@ void MouseUp(TfrmKestrovane& w, int x, int y) {
   }
 }
 
+bool SeatMayMove(const TfrmKestrovane& w, int seat) {
+  return !w.InNetworkGame() || (w.OwnRoles & (8 << (seat & 3))) != 0;
+}
+
 bool PlayOrSend(TfrmKestrovane& w, int kind, int from, int to, int promotion) {
   CKestroGame& g = *w.Game();
   return PlayOrSendToken(w, g.MoveToBpgn(g.Position, kind, from, to, promotion, g.PliesA, g.PliesB));
@@ -161,7 +165,7 @@ bool PlayOrSendToken(TfrmKestrovane& w, const std::string& token, int seat) {
   BpgnMove trial;
   trial.token = moveText;
   if (!g.PlayMove(trial, g.TrialPosition)) return false;
-  if (seat >= 0 && (trial.moverSeat & 3) != (seat & 3)) return false;
+  if ((seat >= 0 && (trial.moverSeat & 3) != (seat & 3)) || !SeatMayMove(w, trial.moverSeat)) return false;
   // The move replaces a half-made one of its board, whose frame the drawing
   // after the move would otherwise show again.
   if (seat >= 0) (trial.board == 2 ? w.SelectionB : w.SelectionA) = MoveSelection{};
