@@ -1,10 +1,10 @@
 #include "net/core/player_table.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <random>
 
+#include "game/bytes.h"
 #include "net/core/frame.h"
 
 namespace net {
@@ -81,16 +81,13 @@ std::string_view ServerLineBeginning(std::string_view name) {
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
     if (u == 0xAD) continue;
-    const char lower = u == 0xA0 ? ' ' : static_cast<char>(std::tolower(u));
-    if (lower == ' ' && (shown.empty() || shown.back() == ' ')) continue;
-    shown += lower;
+    const char seen = u == 0xA0 ? ' ' : c;
+    if (seen == ' ' && (shown.empty() || shown.back() == ' ')) continue;
+    shown += seen;
   }
-  for (std::string_view b : kServerLineBeginnings) {
-    if (shown.size() < b.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < b.size() && same; ++i) same = shown[i] == std::tolower(static_cast<unsigned char>(b[i]));
-    if (same) return b;
-  }
+  shown = bytes::LowerAscii(shown);
+  for (std::string_view b : kServerLineBeginnings)
+    if (shown.starts_with(bytes::LowerAscii(b))) return b;
   return {};
 }
 
