@@ -41,6 +41,12 @@ struct BpgnMove {
 // half second up), whole seconds past zero once it is used up.
 constexpr int64_t ClockSeconds(int64_t ms) { return ms >= 0 ? (ms + 500) / 1000 : ms / 1000; }
 
+// What a move token begins with, "12A.": the move number after `plies` plies
+// of the board, its letter (board 1 A, 2 B), lower case for black.
+inline std::string MoveNumberText(int board, int colour, int plies) {
+  return std::to_string((plies + 2) / 2) + static_cast<char>(64 + board + 32 * colour) + ".";
+}
+
 // The rook's squares in a castling of the given kind (as in BpgnMove).
 constexpr int CastlingRookFrom(int castlingKind) {
   return SquareOf(castlingKind % 2 == 0 ? 0 : 7, castlingKind >= 3 ? 7 : 0);

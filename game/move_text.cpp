@@ -1,4 +1,3 @@
-#include <cstdio>
 
 #include "game/kestro_game.h"
 
@@ -26,9 +25,7 @@ std::string CKestroGame::MoveTokenText(const TwoBoardPosition& position, int kin
   bool capture = inBoard && toCode != pcEmpty;
   if (TypeOf(piece) == ptPawn && to == *b.epSquare) capture = true;
 
-  const int plies = board == 1 ? pliesA : pliesB;
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "%d%c.", (plies + 2) / 2, 64 + board + 32 * ColourOf(piece));
+  const std::string prefix = MoveNumberText(board, ColourOf(piece), board == 1 ? pliesA : pliesB);
 
   const char letter = kUpperPieceLetters[piece];
   std::string text;

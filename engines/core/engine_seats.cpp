@@ -2,7 +2,6 @@
 #include "engines/core/engine_seats.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engines/core/engine_text.h"
@@ -32,9 +31,7 @@ std::string EngineMoveToken(CKestroGame& game, int seat, const std::string& coor
   const SeatRow& row = kSeats[seat & 3];
   const std::string body = EngineMoveToBpgn(game.Position, row.board, coordinateMove);
   if (body.empty()) return {};
-  const int plies = row.board == 1 ? game.PliesA : game.PliesB;
-  const char letter = row.colour == 0 ? (row.board == 1 ? 'A' : 'B') : (row.board == 1 ? 'a' : 'b');
-  const std::string token = std::to_string((plies + 2) / 2) + letter + "." + body;
+  const std::string token = MoveNumberText(row.board, row.colour, row.board == 1 ? game.PliesA : game.PliesB) + body;
   game.TrialPosition = game.Position;
   BpgnMove trial;
   trial.token = token + "{0}";
