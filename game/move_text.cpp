@@ -1,4 +1,3 @@
-
 #include "game/kestro_game.h"
 
 std::string CKestroGame::MoveToBpgn(const TwoBoardPosition& position, int kind, int from, int to,
