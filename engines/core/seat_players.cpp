@@ -20,6 +20,11 @@ std::string SeatPlace(int seat) {
          " board";
 }
 
+// "The WhiteA engine sjeng", as the notes name a seat's engine.
+std::string SeatEngine(int seat, const std::string& name) {
+  return std::string("The ") + kSeatWords[seat & 3] + " engine " + name;
+}
+
 // A partner window's engine asking its partner to go says "<name> (<seat>): go";
 // the engine here is told the bare word, as from a player.
 std::string TellFromPartnerChat(const std::string& text, int partner) {
@@ -116,7 +121,7 @@ std::string SwitchedOffNote(int seat, const std::string& name) {
 }
 
 std::string NotStartedNote(int seat, const std::string& name, const std::string& why) {
-  return std::string("The ") + kSeatWords[seat & 3] + " engine " + name + " could not be started: " + why + ".";
+  return SeatEngine(seat, name) + " could not be started: " + why + ".";
 }
 
 std::string AnalysisEndedNote(const std::string& name) {
@@ -241,8 +246,7 @@ std::string SeatPlayers::EngineEnded(int seatIndex, const std::string& name) {
   SeatPlayer& s = seat[seatIndex & 3];
   if (s.phase == SeatPlayer::kEnded) return {};
   s.phase = SeatPlayer::kEnded;
-  return std::string("The ") + kSeatWords[seatIndex & 3] + " engine " + name +
-         " has ended; the seat waits until the next game starts it.";
+  return SeatEngine(seatIndex, name) + " has ended; the seat waits until the next game starts it.";
 }
 
 std::string SeatPlayers::GreetingSeen(int seatIndex, const std::string& name, bool greeted, int64_t now) {
@@ -286,8 +290,7 @@ std::string SeatPlayers::MoveRefused(int seatIndex, const std::string& name, boo
   }
   if (s.phase == SeatPlayer::kStuck) return {};
   s.phase = SeatPlayer::kStuck;
-  return std::string("The ") + kSeatWords[seatIndex & 3] + " engine " + name +
-         " is stuck: the rules refuse its moves and it can not be set up again.";
+  return SeatEngine(seatIndex, name) + " is stuck: the rules refuse its moves and it can not be set up again.";
 }
 
 void SeatPlayers::MoveMade() {
@@ -301,7 +304,7 @@ SaidOutcome SeatPlayers::EngineSaid(int seatIndex, const EngineSaying& saying, c
   SaidOutcome out;
   const int s = seatIndex & 3;
   const int board = kSeats[s].board;
-  const std::string who = std::string("The ") + kSeatWords[s] + " engine " + seats[s].name;
+  const std::string who = SeatEngine(s, seats[s].name);
   switch (saying.kind) {
     case EngineSaying::Result:
     case EngineSaying::Resign:
