@@ -25,6 +25,7 @@ inline constexpr const char* kSeatWords[4] = {"WhiteA", "BlackA", "WhiteB", "Bla
 // Everything else a seat is known by. Teams: WhiteA with BlackB, BlackA with WhiteB.
 struct SeatRow {
   const char* caption;   // "WhiteA (White on A board)", as menus and panes name the seat
+  const char* tag;       // "WA", in the names of the seat's controls
   int board;             // 1 A, 2 B
   int colour;            // 0 white, 1 black
   int partner;           // the team mate, on the other board
@@ -32,10 +33,10 @@ struct SeatRow {
   int partnersOpponent;  // across the partner's board
 };
 inline constexpr SeatRow kSeats[4] = {
-    {"WhiteA (White on A board)", 1, 0, seatBlackB, seatBlackA, seatWhiteB},
-    {"BlackA (Black on A board)", 1, 1, seatWhiteB, seatWhiteA, seatBlackB},
-    {"WhiteB (White on B board)", 2, 0, seatBlackA, seatBlackB, seatWhiteA},
-    {"BlackB (Black on B board)", 2, 1, seatWhiteA, seatWhiteB, seatBlackA},
+    {"WhiteA (White on A board)", "WA", 1, 0, seatBlackB, seatBlackA, seatWhiteB},
+    {"BlackA (Black on A board)", "BA", 1, 1, seatWhiteB, seatWhiteA, seatBlackB},
+    {"WhiteB (White on B board)", "WB", 2, 0, seatBlackA, seatBlackB, seatWhiteA},
+    {"BlackB (Black on B board)", "BB", 2, 1, seatWhiteA, seatWhiteB, seatBlackA},
 };
 constexpr int PartnerOf(int seat) { return kSeats[seat & 3].partner; }
 constexpr int OpponentOf(int seat) { return kSeats[seat & 3].opponent; }

@@ -21,7 +21,6 @@ namespace {
 using Answer = Dialogs::Answer;
 
 constexpr int kLevels[4] = {elRandom, elRules, elKingSafety, elSearch};
-const char* const kSeatTags[4] = {"WA", "BA", "WB", "BB"};
 
 }  // namespace
 
@@ -53,7 +52,7 @@ void EngineControl::BuildMenu() {
   const char* suffixes[3] = {"None", "Sjeng", "Sunsetter"};
   for (int seat = 0; seat < 4; ++seat) {
     QObject::connect(w_.mnuiBugEngineRoles[seat], &QAction::triggered, &w_, [this, seat] { SeatRoleClick(seat); });
-    const std::string base = std::string("mnuiXBoardChessEngine") + kSeatTags[seat];
+    const std::string base = std::string("mnuiXBoardChessEngine") + kSeats[seat].tag;
     // Each seat's items under a heading that names the seat.
     ai->insertSeparator(timer);
     item(ai, timer, base + "Heading", QStringLiteral("Engine for ") + QString::fromLatin1(kSeats[seat].caption), false)

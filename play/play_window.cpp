@@ -174,13 +174,12 @@ void TfrmKestrovane::BuildControls() {
   connect(btnSaveXPGN, &QPushButton::clicked, this, &TfrmKestrovane::btnSaveXPGNClick);
   pcXBEngines = Named(new QTabWidget(s), "pcXBEngines");
   pcXBEngines->resize(kEnginePaneWidth, 300);
-  const char* const seatTags[4] = {"WA", "BA", "WB", "BB"};
   for (int i = 0; i < 4; ++i) {
     // A page per seat: the engine's pane, then a line to send to the engine.
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    const std::string tag = seatTags[i];
+    const std::string tag = kSeats[i].tag;
     reXBoardEngine[i] = Named(new QPlainTextEdit(page), ("reXBoardEngine" + tag).c_str());
     reXBoardEngine[i]->setReadOnly(true);
     reXBoardEngine[i]->setUndoRedoEnabled(false);
@@ -275,15 +274,13 @@ void TfrmKestrovane::BuildMenus() {
   mnuiWho = MenuItem(net, "mnuiWho", "Who");
   QMenu* take = SubMenu(net, "mnuiTakeRole", "Take chess table");
   QMenu* leave = SubMenu(net, "mnuiAbandonRole", "Leave chess table");
-  const char* seatCaptions[4] = {"WhiteA (White on A board)", "BlackA (Black on A board)",
-                                 "WhiteB (White on B board)", "BlackB (Black on B board)"};
   const char* takeNames[4] = {"mnuiTakeRolePlayerAWhite", "mnuiTakeRolePlayerABlack", "mnuiTakeRolePlayerBWhite",
                               "mnuiTakeRolePlayerBBlack"};
   const char* leaveNames[4] = {"mnuiAbandonRolePlayerAWhite", "mnuiAbandonRolePlayerABlack",
                                "mnuiAbandonRolePlayerBWhite", "mnuiAbandonRolePlayerBBlack"};
   for (int seat = 0; seat < 4; ++seat) {
-    mnuiTakeRoles[seat] = MenuItem(take, takeNames[seat], seatCaptions[seat]);
-    mnuiAbandonRoles[seat] = MenuItem(leave, leaveNames[seat], seatCaptions[seat]);
+    mnuiTakeRoles[seat] = MenuItem(take, takeNames[seat], kSeats[seat].caption);
+    mnuiAbandonRoles[seat] = MenuItem(leave, leaveNames[seat], kSeats[seat].caption);
     connect(mnuiTakeRoles[seat], &QAction::triggered, this, [this, seat] { net_->TakeRole(seat); });
     connect(mnuiAbandonRoles[seat], &QAction::triggered, this, [this, seat] { net_->AbandonRole(seat); });
   }
@@ -324,10 +321,9 @@ void TfrmKestrovane::BuildMenus() {
   mnuiAI->setEnabled(false);
   QMenu* ai = mnuiAI->menu();
   mnuiBughouseKestroEngine = MenuItem(ai, "mnuiBughouseKestroEngine", "KVX (Bughouse) Chess Engine", true);
-  const char* roleCaptions[4] = {"WhiteA (White on A board)", "BlackA (Black on A board)", "WhiteB (White on B board)",
-                                 "BlackB (Black on B board)"};
   for (int i = 0; i < 4; ++i)
-    mnuiBugEngineRoles[i] = MenuItem(ai, (std::string("mnuiBugEngineRoles") + kSeatWords[i]).c_str(), roleCaptions[i], true);
+    mnuiBugEngineRoles[i] =
+        MenuItem(ai, (std::string("mnuiBugEngineRoles") + kSeatWords[i]).c_str(), kSeats[i].caption, true);
   ai->addSeparator();
   auto* power = new QActionGroup(this);
   for (auto [name, caption, checked] : {std::tuple{"mnuiEnginePowerRandomLegalMoves", "Random Legal Moves", false},
