@@ -93,9 +93,7 @@ void StartNewGame(TfrmKestrovane& w, int kind, bool withSound) {
 
   if (w.IsServer()) {
     // The game's date goes along, so that every window's record is dated alike.
-    w.Net().SendToAllBS(net::BuildFrame(
-        net::kAnnounceHandle, row->command,
-        net::LagCompensatorPayload(g.LagCompensatorRead == 1) + net::GameDatePayload(g.TagDate)));
+    w.Net().SendToAllBS(net::NewGameFrame(row->command, g.LagCompensatorRead == 1, g.TagDate));
     w.Net().SendToAll(
         net::BuildFrame(net::kServerHandle, "Talk", net::CleanPayload(NewGameAnnouncement(*row, g))));
     // Processing the broadcast may have closed the window.

@@ -164,6 +164,10 @@ std::string GameDatePayload(std::string_view date) {
   return shown.empty() ? std::string() : std::string(kGameDateTag) + shown + "]";
 }
 
+std::string NewGameFrame(std::string_view command, bool lagCompensator, std::string_view date) {
+  return BuildFrame(kAnnounceHandle, command, LagCompensatorPayload(lagCompensator) + GameDatePayload(date));
+}
+
 std::string GameDateOfPayload(std::string_view payload) {
   const size_t at = payload.find(kGameDateTag);
   if (at == std::string_view::npos) return {};

@@ -72,6 +72,9 @@ int LagCompensatorOfPayload(std::string_view payload);
 std::string GameDatePayload(std::string_view date);
 // The date a NewGame payload carries; empty when it carries none.
 std::string GameDateOfPayload(std::string_view payload);
+// The frame that starts a game of `command` ("NewGameClasics") in every
+// window, with its lag-compensator switch and its date.
+std::string NewGameFrame(std::string_view command, bool lagCompensator, std::string_view date);
 
 // The TurnStarts payload: per seat (WhiteA, BlackA, WhiteB, BlackB) the
 // milliseconds since its turn started, then one digit per seat, 1 when the

@@ -305,10 +305,7 @@ void ServerProcessor::SendGameSoFar(std::string_view handle) {
   if (seatsChanged) host_.ServerSendtoCli(handle, SetPlayersFrame(startNames_));
   // The switch as the game started; its later switches come among the moves.
   const bool lagCompensator = lagCompensatorAtStart_.value_or(host_.Game().LagCompensatorRead == 1);
-  // The game's date, so that a late window's record is dated alike.
-  host_.ServerSendtoCli(handle, BuildFrame(kAnnounceHandle, command,
-                                           LagCompensatorPayload(lagCompensator) +
-                                               GameDatePayload(host_.Game().TagDate)));
+  host_.ServerSendtoCli(handle, NewGameFrame(command, lagCompensator, host_.Game().TagDate));
   // The names its record gave the seats as it started, as the others heard
   // them then: a seat that moves under them keeps showing them.
   if (startRecordNames_ != startNames_) host_.ServerSendtoCli(handle, RecordNamesFrame(startRecordNames_));
