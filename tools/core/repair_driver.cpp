@@ -62,6 +62,18 @@ void StartFrom(CompactPosition& position, const TwoBoardPosition& start, int (&h
 
 // A tail that holds a move text with no closing brace after it: the rest of a
 // move the file was cut in (13b.Q, 13b.Qxe5, 13b.Qxe5{17).
+constexpr const char* kNoFirstMoves =
+    "\r\nNot founded first moves on both chessborads (1A. and 1B. ), skipping game.";
+
+// Where the first move of `board` begins in `text`, 0 when nowhere; from
+// `blackFrom` on (a set-up's, else 0) Black may have the first move.
+int FirstMoveAt(std::string_view text, int board, int blackFrom) {
+  const int white = bytes::Pos(board == 1 ? "1A." : "1B.", text);
+  if (!blackFrom) return white;
+  const int black = bytes::Pos(board == 1 ? "1a." : "1b.", text, blackFrom);
+  return black && (!white || black < white) ? black : white;
+}
+
 bool IsCutMove(const std::string& tail) {
   const size_t dot = tail.find('.');
   return dot != std::string::npos && tail.find('}') == std::string::npos && dot < tail.find('{');
@@ -138,22 +150,14 @@ RepairResult RepairBpgn(std::string_view bpgn1, const RepairOptions& options, Re
         ++r.skipped;
         return;
       }
-      int p1 = bytes::Pos("1A.", gameText), p2 = bytes::Pos("1B.", gameText);
       // A set-up may give Black the first move on a board.
       const int setupAt = bytes::Pos("[Setup \"1\"]", gameText);
-      auto earlier = [&](int white, const char* black) {
-        const int at = bytes::Pos(black, gameText, setupAt);
-        return at && (!white || at < white) ? at : white;
-      };
-      if (setupAt) {
-        p1 = earlier(p1, "1a.");
-        p2 = earlier(p2, "1b.");
-      }
+      const int p1 = FirstMoveAt(gameText, 1, setupAt), p2 = FirstMoveAt(gameText, 2, setupAt);
       // A set-up saved before its first move is kept as its position alone.
       int tagsEnd = 0;
       const bool noMoves = setupAt && (!p1 || !p2) && IsSetupWithoutMoves(gameText, &tagsEnd);
       if ((!p1 || !p2) && !noMoves) {
-        log += "\r\nNot founded first moves on both chessborads (1A. and 1B. ), skipping game." + GameTag(game);
+        log += kNoFirstMoves + GameTag(game);
         bad = true;
         return;
       }
@@ -229,11 +233,9 @@ RepairResult RepairBpgn(std::string_view bpgn1, const RepairOptions& options, Re
           log += "\r\nCut last move " + tail + " dropped." + GameTag(game);
           tail.clear();
           // Without it a board may have no move left.
-          const auto firstMove = [&](const char* white, const char* black) {
-            return bytes::Pos(white, movePart) || (setupAt && bytes::Pos(black, movePart));
-          };
-          if (!firstMove("1A.", "1a.") || !firstMove("1B.", "1b.")) {
-            log += "\r\nNot founded first moves on both chessborads (1A. and 1B. ), skipping game." + GameTag(game);
+          const int blackFrom = setupAt ? 1 : 0;
+          if (!FirstMoveAt(movePart, 1, blackFrom) || !FirstMoveAt(movePart, 2, blackFrom)) {
+            log += kNoFirstMoves + GameTag(game);
             bad = true;
             return;
           }
