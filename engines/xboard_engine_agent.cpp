@@ -18,7 +18,6 @@
 #endif
 
 #include "engines/core/engine_seats.h"
-#include "engines/core/seat_players.h"
 
 CXBoardEngineAgent::CXBoardEngineAgent(int id, const std::string& folder, const std::string& fileName)
     : Id(id), Name(fileName), Path(folder + fileName), Folder(folder) {}
